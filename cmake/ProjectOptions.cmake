@@ -1,0 +1,14 @@
+# Warnings and sanitizers for the project's own targets. Call quorath_target_defaults(<target>)
+# on every target we build from our own sources; third-party headers come in as SYSTEM.
+add_library(quorath_defaults INTERFACE)
+target_compile_options(quorath_defaults INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+
+if(QUORATH_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(quorath_target_defaults target)
+  target_link_libraries(${target} PRIVATE quorath_defaults)
+endfunction()
