@@ -12,3 +12,15 @@ endif()
 function(quorath_target_defaults target)
   target_link_libraries(${target} PRIVATE quorath_defaults)
 endfunction()
+
+# Adds every immediate sub-folder that has a CMakeLists.txt, in name order. Each unit of the
+# tree defines its own targets; target names, not folder order, carry the dependencies.
+function(quorath_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}/${child}" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
