@@ -1,0 +1,198 @@
+#include "core/ansi/ansi_parser.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "core/ansi/sgr.hpp"
+#include "core/charset/utf8.hpp"
+
+namespace quorath {
+
+namespace {
+
+constexpr char32_t bel = 0x07;
+constexpr char32_t tab = 0x09;
+constexpr char32_t line_feed = 0x0A;
+constexpr char32_t carriage_return = 0x0D;
+constexpr char32_t escape = 0x1B;
+
+constexpr std::uint8_t default_fg = 7;
+constexpr std::uint8_t default_bg = 0;
+constexpr std::uint8_t bright = 8;
+
+// Characters that Ground drops: C0 controls other than those it acts on, DEL and C1 controls.
+bool is_dropped_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+
+// Printable ASCII, the common case, gathered into runs without per-character dispatch.
+bool is_plain_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+
+void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<SessionEvent>& events) {
+  const auto plus_bright = [&](std::uint8_t index) {
+    return static_cast<std::uint8_t>(parser.bold ? index + bright : index);
+  };
+  switch (value) {
+  case -1:
+  case 0:
+    if (!parser.remap_black_sent) {
+      parser.remap_black_sent = true;
+      events.emplace_back(RemapBlackEvent{});
+    }
+    parser.bold = parser.italic = parser.underline = parser.reverse = parser.strike = false;
+    parser.fg = default_fg;
+    parser.bg = default_bg;
+    return;
+  case 1:
+    if (!parser.bold) {
+      if (parser.fg && *parser.fg < bright) parser.fg = static_cast<std::uint8_t>(*parser.fg + bright);
+      parser.bold = true;
+    }
+    return;
+  case 2:
+  case 22:
+    if (parser.bold) {
+      if (parser.fg && *parser.fg >= bright) parser.fg = static_cast<std::uint8_t>(*parser.fg - bright);
+      parser.bold = false;
+    }
+    return;
+  case 3: parser.italic = true; return;
+  case 23: parser.italic = false; return;
+  case 4: parser.underline = true; return;
+  case 24: parser.underline = false; return;
+  case 7: parser.reverse = true; return;
+  case 27: parser.reverse = false; return;
+  case 9: parser.strike = true; return;
+  case 29: parser.strike = false; return;
+  case 39: parser.fg = plus_bright(default_fg); return;
+  case 40:
+  case 49: parser.bg = default_bg; return;
+  default: break;
+  }
+  if (value >= 30 && value <= 37) {
+    parser.fg = plus_bright(static_cast<std::uint8_t>(value - 30));
+  } else if (value >= 41 && value <= 47) {
+    // The game's background colours 41 to 47 are the bright palette entries.
+    parser.bg = static_cast<std::uint8_t>(value - 32);
+  }
+}
+
+void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vector<SessionEvent>& events) {
+  parser.escape_state = EscapeState::Ground;
+  if (parser.csi_ignored) return;
+  if (final_byte == 'J') {
+    const std::vector<std::int32_t> params = parse_sgr_params(parser.csi_params);
+    if (std::find(params.begin(), params.end(), 2) != params.end()) {
+      ansi_flush_text(parser, events);
+      events.emplace_back(ClearScreenEvent{});
+    }
+  } else if (final_byte == 'm') {
+    ansi_flush_text(parser, events);
+    for (const std::int32_t value : parse_sgr_params(parser.csi_params)) apply_sgr_parameter(parser, value, events);
+  }
+  // Every other final (cursor movement, erase line, ...) is skipped without flushing.
+}
+
+void csi_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events) {
+  if ((ch >= '0' && ch <= '9') || ch == ';') {
+    parser.csi_params.push_back(static_cast<char>(ch));
+  } else if (ch == line_feed || ch == carriage_return || ch == escape) {
+    parser.escape_state = EscapeState::Ground;
+    ansi_ground_char(parser, ch, events);
+  } else if ((ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3C && ch <= 0x3F)) {
+    parser.csi_ignored = true;
+  } else if (ch >= 0x40 && ch <= 0x7E) {
+    finish_control_sequence(parser, ch, events);
+  } else {
+    // Other controls, the colon, DEL and everything above abandon the sequence and are dropped.
+    parser.escape_state = EscapeState::Ground;
+  }
+}
+
+} // namespace
+
+TextStyle ansi_current_style(const AnsiParser& parser) {
+  TextStyle style;
+  if (parser.fg) style.fg = palette_colour(*parser.fg);
+  if (parser.bg) style.bg = palette_colour(*parser.bg);
+  if (parser.reverse) std::swap(style.fg, style.bg);
+  style.italic = parser.italic;
+  style.underline = parser.underline;
+  style.strike = parser.strike;
+  return style;
+}
+
+void ansi_flush_text(AnsiParser& parser, std::vector<SessionEvent>& events) {
+  if (parser.pending_text.empty()) return;
+  events.emplace_back(TextEvent{std::move(parser.pending_text), ansi_current_style(parser)});
+  parser.pending_text.clear();
+}
+
+void ansi_ground_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events) {
+  const std::optional<char> previous_newline = std::exchange(parser.last_newline, std::nullopt);
+  switch (ch) {
+  case bel:
+    ansi_flush_text(parser, events);
+    events.emplace_back(AlertEvent{});
+    return;
+  case tab:
+    parser.pending_text.push_back('\t');
+    return;
+  case line_feed:
+  case carriage_return: {
+    // CR LF and LF CR are one line end; the second character of the pair is swallowed.
+    const char newline = ch == line_feed ? '\n' : '\r';
+    const char partner = ch == line_feed ? '\r' : '\n';
+    if (previous_newline == partner) return;
+    ansi_flush_text(parser, events);
+    events.emplace_back(BreakEvent{});
+    parser.last_newline = newline;
+    return;
+  }
+  case escape:
+    parser.escape_state = EscapeState::Escape;
+    return;
+  default:
+    break;
+  }
+  if (is_dropped_control(ch)) return;
+  append_utf8(parser.pending_text, ch);
+}
+
+void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEvent>& events) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (parser.escape_state == EscapeState::Ground) {
+      std::size_t end = pos;
+      while (end < text.size() && is_plain_ascii(static_cast<unsigned char>(text[end]))) ++end;
+      if (end != pos) {
+        parser.pending_text.append(text.substr(pos, end - pos));
+        parser.last_newline.reset();
+        pos = end;
+        continue;
+      }
+    }
+    const Utf8Char ch = read_utf8_char(text, pos);
+    pos += ch.length;
+    switch (parser.escape_state) {
+    case EscapeState::Ground:
+      ansi_ground_char(parser, ch.cp, events);
+      break;
+    case EscapeState::Escape:
+      if (ch.cp == '[') {
+        parser.escape_state = EscapeState::Csi;
+        parser.csi_params.clear();
+        parser.csi_ignored = false;
+      } else {
+        parser.escape_state = EscapeState::Ground;
+        ansi_ground_char(parser, ch.cp, events);
+      }
+      break;
+    case EscapeState::Csi:
+      csi_char(parser, ch.cp, events);
+      break;
+    }
+  }
+  ansi_flush_text(parser, events);
+}
+
+} // namespace quorath

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/ansi/ansi_parser.hpp"
+
+namespace quorath {
+namespace {
+
+std::string describe_style(const TextStyle& style) {
+  std::string out;
+  char buffer[16];
+  if (style.fg) {
+    std::snprintf(buffer, sizeof buffer, "fg=%06X ", static_cast<unsigned>(*style.fg));
+    out += buffer;
+  }
+  if (style.bg) {
+    std::snprintf(buffer, sizeof buffer, "bg=%06X ", static_cast<unsigned>(*style.bg));
+    out += buffer;
+  }
+  if (style.bold) out += "bold ";
+  if (style.italic) out += "italic ";
+  if (style.underline) out += "underline ";
+  if (style.strike) out += "strike ";
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+// One line per event: text "abc" {fg=C00000}, break, clear, alert, remap.
+std::string describe(const std::vector<SessionEvent>& events) {
+  std::string out;
+  for (const SessionEvent& event : events) {
+    if (const auto* text = std::get_if<TextEvent>(&event)) {
+      out += "text \"" + text->text + "\" {" + describe_style(text->style) + "}";
+    } else if (std::holds_alternative<BreakEvent>(event)) {
+      out += "break";
+    } else if (std::holds_alternative<ClearScreenEvent>(event)) {
+      out += "clear";
+    } else if (std::holds_alternative<AlertEvent>(event)) {
+      out += "alert";
+    } else if (std::holds_alternative<RemapBlackEvent>(event)) {
+      out += "remap";
+    } else {
+      out += "unexpected";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string parse(const std::vector<std::string>& chunks) {
+  AnsiParser parser;
+  std::vector<SessionEvent> events;
+  for (const std::string& chunk : chunks) ansi_feed(parser, chunk, events);
+  return describe(events);
+}
+
+TextStyle blue_style() {
+  TextStyle style;
+  style.fg = 0x0000FF;
+  return style;
+}
+
+struct AnsiCase {
+  const char* name;
+  std::vector<std::string> chunks;
+  std::string expected;
+};
+
+TEST(AnsiParser, TextLineEndsAndControls) {
+  const std::vector<AnsiCase> cases = {
+      {"plain", {"hello"}, "text \"hello\" {}\n"},
+      {"every call flushes", {"ab", "cd"}, "text \"ab\" {}\ntext \"cd\" {}\n"},
+      {"crlf crlf", {"a\r\n\r\nb"}, "text \"a\" {}\nbreak\nbreak\ntext \"b\" {}\n"},
+      {"lf lf", {"\n\n"}, "break\nbreak\n"},
+      {"cr cr lf", {"\r\r\n"}, "break\nbreak\n"},
+      {"lf cr", {"\n\r"}, "break\n"},
+      {"lone cr", {"a\rb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
+      {"crlf split across calls", {"a\r", "\nb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
+      {"text between cr and lf", {"\rx\n"}, "break\ntext \"x\" {}\nbreak\n"},
+      {"bell inside text", {"ab\acd"}, "text \"ab\" {}\nalert\ntext \"cd\" {}\n"},
+      {"tab kept, other controls dropped", {"a\tb\x01\x08\x7F" "c"}, "text \"a\tbc\" {}\n"},
+      {"C1 controls dropped, letters kept", {"\xC2\x85\xC3\xA9\xC2\x9F!"}, "text \"\xC3\xA9!\" {}\n"},
+      {"dropped control still ends a line pair", {"\r\x01\n"}, "break\nbreak\n"},
+      {"escape then letter shows the letter", {"\x1B" "x"}, "text \"x\" {}\n"},
+      {"escape escape waits", {"\x1B\x1B[31mr"}, "text \"r\" {fg=C00000}\n"},
+      {"escape ends a line pair", {"\r\x1B" "x\n"}, "break\ntext \"x\" {}\nbreak\n"},
+  };
+  for (const AnsiCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(parse(row.chunks), row.expected);
+  }
+}
+
+TEST(AnsiParser, SgrColoursAndStyles) {
+  const std::vector<AnsiCase> cases = {
+      {"colour after text", {"abc\x1B[31mdef"}, "text \"abc\" {}\ntext \"def\" {fg=C00000}\n"},
+      {"bold then red is bright", {"\x1B[1;31mx"}, "text \"x\" {fg=FF0000}\n"},
+      {"red then bold is bright", {"\x1B[31;1mx"}, "text \"x\" {fg=FF0000}\n"},
+      {"bold alone sets no colour", {"\x1B[1mx"}, "text \"x\" {}\n"},
+      {"reset twice remaps once", {"\x1B[0mx\x1B[0my"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\nremap_once\n"},
+      {"empty parameter resets", {"\x1B[mx"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\n"},
+      {"reverse without colours", {"\x1B[7mx"}, "text \"x\" {}\n"},
+      {"reverse swaps presence", {"\x1B[32;7mx"}, "text \"x\" {bg=00C000}\n"},
+      {"reverse after reset", {"\x1B[0;7mx\x1B[27my"},
+       "remap\ntext \"x\" {fg=000000 bg=C0C0C0}\ntext \"y\" {fg=C0C0C0 bg=000000}\n"},
+      {"background 41 is bright", {"\x1B[41mx"}, "text \"x\" {bg=FF0000}\n"},
+      {"background 40 is black", {"\x1B[47;40mx"}, "text \"x\" {bg=000000}\n"},
+      {"background 49 is black", {"\x1B[44;49mx"}, "text \"x\" {bg=000000}\n"},
+      {"256-colour form is ignored", {"\x1B[38;5;1mx"}, "text \"x\" {}\n"},
+      {"256-colour form brightens", {"\x1B[33m\x1B[38;5;1mx"}, "text \"x\" {fg=FFFF00}\n"},
+      {"default foreground under bold", {"\x1B[1;39mx"}, "text \"x\" {fg=FFFFFF}\n"},
+      {"normal intensity darkens", {"\x1B[1;36mx\x1B[22my"}, "text \"x\" {fg=00FFFF}\ntext \"y\" {fg=00C0C0}\n"},
+      {"faint works like normal", {"\x1B[35;1;2mx"}, "text \"x\" {fg=C000C0}\n"},
+      {"style flags", {"\x1B[3;4;9mx\x1B[23;24;29my"}, "text \"x\" {italic underline strike}\ntext \"y\" {}\n"},
+      {"reset clears flags", {"\x1B[3;4;7;9;1;31m\x1B[0mx"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\n"},
+      {"bright codes ignored", {"\x1B[91;101mx"}, "text \"x\" {}\n"},
+      {"huge parameter ignored", {"\x1B[99999999999999mx"}, "text \"x\" {}\n"},
+      {"sequence split across calls", {"\x1B[3", "1mred"}, "text \"red\" {fg=C00000}\n"},
+      {"escape split from bracket", {"a\x1B", "[32mb"}, "text \"a\" {}\ntext \"b\" {fg=00C000}\n"},
+  };
+  for (const AnsiCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    std::string expected = row.expected;
+    // "remap_once" marks where a second reset must add no event: the text after it follows.
+    if (const auto at = expected.find("remap_once\n"); at != std::string::npos) {
+      expected.replace(at, 11, "text \"y\" {fg=C0C0C0 bg=000000}\n");
+    }
+    EXPECT_EQ(parse(row.chunks), expected);
+  }
+}
+
+TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
+  const std::vector<AnsiCase> cases = {
+      {"clear screen flushes", {"ab\x1B[2Jcd"}, "text \"ab\" {}\nclear\ntext \"cd\" {}\n"},
+      {"clear with more parameters", {"\x1B[0;2J"}, "clear\n"},
+      {"erase below is nothing", {"a\x1B[Jb\x1B[0Jc"}, "text \"abc\" {}\n"},
+      {"private sequence skipped", {"a\x1B[?25lb"}, "text \"ab\" {}\n"},
+      {"private clear skipped", {"\x1B[?2J"}, ""},
+      {"intermediate byte skips", {"\x1B[2 m" "x"}, "text \"x\" {}\n"},
+      {"cursor movement keeps text together", {"ab\x1B[2;3Hcd"}, "text \"abcd\" {}\n"},
+      {"newline abandons and breaks", {"a\x1B[31\nb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
+      {"escape restarts a sequence", {"\x1B[31\x1B[32mg"}, "text \"g\" {fg=00C000}\n"},
+      {"colon abandons and is dropped", {"\x1B[38:5mx"}, "text \"5mx\" {}\n"},
+      {"control abandons and is dropped", {"\x1B[3\x07" "1m"}, "text \"1m\" {}\n"},
+      {"non-ascii abandons and is dropped", {"\x1B[3\xC3\xA9" "x"}, "text \"x\" {}\n"},
+      {"unfinished sequence waits", {"a\x1B[3"}, "text \"a\" {}\n"},
+  };
+  for (const AnsiCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(parse(row.chunks), row.expected);
+  }
+}
+
+TEST(AnsiParser, StateCarriesAcrossCallsAndFlushKeepsStyle) {
+  AnsiParser parser;
+  std::vector<SessionEvent> events;
+  ansi_feed(parser, "\x1B[", events);
+  EXPECT_EQ(parser.escape_state, EscapeState::Csi);
+  ansi_feed(parser, "1;34", events);
+  EXPECT_EQ(parser.csi_params, "1;34");
+  ansi_feed(parser, "m", events);
+  EXPECT_EQ(parser.escape_state, EscapeState::Ground);
+  EXPECT_EQ(parser.fg, 12);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(ansi_current_style(parser), (blue_style()));
+
+  // Pending text written before a colour change keeps the colour it was written in.
+  parser.pending_text = "held";
+  ansi_flush_text(parser, events);
+  ansi_flush_text(parser, events);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<TextEvent>(events[0]), (TextEvent{"held", blue_style()}));
+  EXPECT_TRUE(parser.pending_text.empty());
+
+  std::vector<SessionEvent> more;
+  ansi_ground_char(parser, U'\u00E7', more);
+  ansi_ground_char(parser, '\r', more);
+  EXPECT_EQ(describe(more), "text \"\xC3\xA7\" {fg=0000FF}\nbreak\n");
+  EXPECT_EQ(parser.last_newline, '\r');
+}
+
+} // namespace
+} // namespace quorath
