@@ -1,0 +1,35 @@
+#pragma once
+// What a command answers: a JSON text, raw bytes, an error text, or (only for a successful
+// update install, which restarts the program) no answer at all.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/json_value.hpp"
+
+namespace quorath {
+
+struct CommandAnswer {
+    enum class Kind { Json, Bytes, Error, None };
+
+    Kind kind { Kind::Json };
+    std::string text;                 // the JSON text, or the error text
+    std::vector<std::uint8_t> bytes;  // raw bytes
+
+    // The value in the compact layout; text that is not UTF-8 is written with U+FFFD.
+    static CommandAnswer json(const JsonValue& value);
+    static CommandAnswer json_text(std::string text) { return { Kind::Json, std::move(text), {} }; }
+    static CommandAnswer null() { return json_text("null"); }
+    static CommandAnswer raw_bytes(std::vector<std::uint8_t> data) { return { Kind::Bytes, {}, std::move(data) }; }
+    static CommandAnswer error(std::string message) { return { Kind::Error, std::move(message), {} }; }
+    static CommandAnswer none() { return { Kind::None, {}, {} }; }
+
+    bool operator==(const CommandAnswer&) const = default;
+};
+
+// The compact layout of every JSON answer and map file: no white space outside texts.
+std::string write_compact_json(const JsonValue& value);
+// The pretty layout of the settings and triggers files: two spaces per level, no final line break.
+std::string write_pretty_json(const JsonValue& value);
+
+} // namespace quorath

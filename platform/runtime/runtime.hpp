@@ -1,0 +1,89 @@
+#pragma once
+// The process-wide asynchronous runtime: a pool of worker threads that run coroutine tasks and a
+// separate pool for blocking work (host-name lookups, native dialogs). It is created on first use
+// and lives until the process ends.
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/strand.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "platform/runtime/reply_slot.hpp"
+
+namespace quorath {
+
+class Runtime {
+public:
+    // The one runtime of the process; the first call starts its threads.
+    static Runtime& instance();
+
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The context whose worker threads run every task.
+    asio::io_context& io() { return m_io; }
+    // A fresh strand on the workers: one task's handlers never run at the same time, which is
+    // what per-operation cancellation (waiting for the first of two events) relies on.
+    asio::any_io_executor task_executor() { return asio::make_strand(m_io); }
+    // Threads for work that blocks: host-name lookups and native dialogs.
+    asio::thread_pool& blocking_pool() { return m_blocking; }
+
+    std::size_t worker_count() const { return m_worker_count; }
+
+private:
+    Runtime();
+    ~Runtime() = default;
+
+    asio::io_context m_io;
+    asio::thread_pool m_blocking;
+    std::size_t m_worker_count { 0 };
+};
+
+// Starts a task on the runtime's workers on a strand of its own and forgets it. An exception
+// that escapes a task is an impossible state: it stops the program with a message.
+void spawn_detached(asio::awaitable<void> task);
+
+// Runs `work` on the blocking pool and resumes the awaiting task with its result once it is done;
+// the workers are not held meanwhile.
+template<typename Work>
+asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Work work)
+{
+    using Result = std::invoke_result_t<Work&>;
+    auto [sender, receiver] = make_reply_slot<Result>();
+    asio::post(Runtime::instance().blocking_pool(),
+        [work = std::move(work), sender = std::move(sender)]() mutable { std::move(sender).send(work()); });
+    std::optional<Result> result = co_await receiver.receive();
+    // The blocking pool never drops work, so an empty slot means the work itself was lost.
+    if (!result)
+        std::terminate();
+    co_return std::move(*result);
+}
+
+// Runs a task on the runtime and waits on this (plain, non-worker) thread for its result.
+// For entry points and tests; calling it from a worker thread could stall the runtime.
+template<typename T>
+T block_on(asio::awaitable<T> task)
+{
+    auto [sender, receiver] = make_reply_slot<T>();
+    spawn_detached([](asio::awaitable<T> inner, ReplySender<T> out) -> asio::awaitable<void> {
+        std::move(out).send(co_await std::move(inner));
+    }(std::move(task), std::move(sender)));
+    std::optional<T> result = receiver.blocking_receive();
+    if (!result)
+        std::terminate();
+    return std::move(*result);
+}
+
+void block_on(asio::awaitable<void> task);
+
+} // namespace quorath
