@@ -1,26 +1,11 @@
 #include "app/windows/chat_bounds.hpp"
 
 #include <array>
-#include <string>
+
+#include "platform/bridge/json_errors.hpp"
 
 namespace quorath {
 namespace {
-
-// Describes an unexpected JSON value the way the page's error texts do elsewhere.
-std::string describe(const JsonValue& value)
-{
-    switch (value.type()) {
-    case JsonValue::value_t::null: return "null";
-    case JsonValue::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case JsonValue::value_t::string: return "string " + value.dump();
-    case JsonValue::value_t::number_integer:
-    case JsonValue::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case JsonValue::value_t::number_float: return "floating point `" + value.dump() + "`";
-    case JsonValue::value_t::array: return "sequence";
-    case JsonValue::value_t::object: return "map";
-    default: return "value";
-    }
-}
 
 std::expected<double, std::string> read_number(const JsonValue& value)
 {
@@ -31,7 +16,7 @@ std::expected<double, std::string> read_number(const JsonValue& value)
         return static_cast<double>(value.get<std::int64_t>());
     if (value.is_number_float())
         return value.get<double>();
-    return std::unexpected("invalid type: " + describe(value) + ", expected f64");
+    return std::unexpected(invalid_type_text(value, "f64"));
 }
 
 } // namespace
@@ -45,7 +30,7 @@ std::expected<ChatBounds, std::string> read_chat_bounds(const JsonValue& value)
         for (std::size_t i = 0; i < keys.size(); ++i) {
             auto found = value.find(keys[i]);
             if (found == value.end())
-                return std::unexpected(std::string("missing field `") + keys[i] + "`");
+                return std::unexpected(missing_field_text(keys[i]));
             auto number = read_number(*found);
             if (!number)
                 return std::unexpected(number.error());
@@ -60,14 +45,11 @@ std::expected<ChatBounds, std::string> read_chat_bounds(const JsonValue& value)
             fields[i] = *number;
         }
         if (value.size() < keys.size())
-            return std::unexpected("invalid length " + std::to_string(value.size())
-                                   + ", expected struct ChatBounds with 4 elements");
+            return std::unexpected(invalid_length_text(value.size(), "struct ChatBounds with 4 elements"));
         if (value.size() > keys.size())
-            return std::unexpected(
-                "invalid length " + std::to_string(value.size()) + ", expected fewer elements in array");
+            return std::unexpected(invalid_length_text(value.size(), "fewer elements in array"));
     } else {
-        return std::unexpected(
-            "invalid type: " + describe(value) + ", expected struct ChatBounds");
+        return std::unexpected(invalid_type_text(value, "struct ChatBounds"));
     }
     return ChatBounds {fields[0], fields[1], fields[2], fields[3]};
 }

@@ -38,21 +38,22 @@ std::int32_t round_to_pixel(double value)
     return static_cast<std::int32_t>(rounded);
 }
 
-std::expected<PhysicalPoint, std::string> chat_window_position(const ChatBounds& bounds, std::span<const PlacementMonitor> monitors,
+ShellResult<PhysicalPosition> chat_window_position(const ChatBounds& bounds, std::span<const MonitorInfo> monitors,
                                    const FallbackMonitor& fallback)
 {
     const std::int32_t xi = round_to_pixel(bounds.x);
     const std::int32_t yi = round_to_pixel(bounds.y);
 
-    std::optional<PlacementMonitor> chosen;
+    std::optional<MonitorInfo> chosen;
     std::int64_t best_overlap = 0;
-    for (const PlacementMonitor& monitor : monitors) {
-        const std::int32_t wpx = round_to_pixel(bounds.width * monitor.scale);
-        const std::int32_t hpx = round_to_pixel(bounds.height * monitor.scale);
-        const std::int32_t right = wrap_add(monitor.x, static_cast<std::int32_t>(monitor.width));
-        const std::int32_t bottom = wrap_add(monitor.y, static_cast<std::int32_t>(monitor.height));
-        const std::int64_t overlap = overlap_length(monitor.x, right, xi, wrap_add(xi, wpx))
-                                     * overlap_length(monitor.y, bottom, yi, wrap_add(yi, hpx));
+    for (const MonitorInfo& monitor : monitors) {
+        const WorkArea& area = monitor.work_area;
+        const std::int32_t wpx = round_to_pixel(bounds.width * monitor.scale_factor);
+        const std::int32_t hpx = round_to_pixel(bounds.height * monitor.scale_factor);
+        const std::int32_t right = wrap_add(area.x, static_cast<std::int32_t>(area.width));
+        const std::int32_t bottom = wrap_add(area.y, static_cast<std::int32_t>(area.height));
+        const std::int64_t overlap = overlap_length(area.x, right, xi, wrap_add(xi, wpx))
+                                     * overlap_length(area.y, bottom, yi, wrap_add(yi, hpx));
         if (overlap > 0 && overlap >= best_overlap) {
             best_overlap = overlap;
             chosen = monitor;
@@ -65,14 +66,15 @@ std::expected<PhysicalPoint, std::string> chat_window_position(const ChatBounds&
         chosen = *held;
     }
     if (!chosen)
-        return PhysicalPoint {xi, yi};
+        return PhysicalPosition {xi, yi};
 
-    const PlacementMonitor& m = *chosen;
-    const std::int32_t right = wrap_add(m.x, static_cast<std::int32_t>(m.width));
-    const std::int32_t bottom = wrap_add(m.y, static_cast<std::int32_t>(m.height));
-    const std::int32_t x = std::max(m.x, std::min(wrap_sub(right, round_to_pixel(bounds.width * m.scale)), xi));
-    const std::int32_t y = std::max(m.y, std::min(wrap_sub(bottom, round_to_pixel(bounds.height * m.scale)), yi));
-    return PhysicalPoint {x, y};
+    const WorkArea& area = chosen->work_area;
+    const double scale = chosen->scale_factor;
+    const std::int32_t right = wrap_add(area.x, static_cast<std::int32_t>(area.width));
+    const std::int32_t bottom = wrap_add(area.y, static_cast<std::int32_t>(area.height));
+    const std::int32_t x = std::max(area.x, std::min(wrap_sub(right, round_to_pixel(bounds.width * scale)), xi));
+    const std::int32_t y = std::max(area.y, std::min(wrap_sub(bottom, round_to_pixel(bounds.height * scale)), yi));
+    return PhysicalPosition {x, y};
 }
 
 } // namespace quorath

@@ -9,6 +9,14 @@
 namespace quorath {
 namespace {
 
+MonitorInfo monitor(std::int32_t x, std::int32_t y, std::uint32_t width, std::uint32_t height, double scale)
+{
+    MonitorInfo info;
+    info.work_area = {x, y, width, height};
+    info.scale_factor = scale;
+    return info;
+}
+
 TEST(ChatPlacementTest, RoundsHalvesAwayFromZeroAndClamps)
 {
     EXPECT_EQ(round_to_pixel(10.5), 11);
@@ -24,16 +32,16 @@ TEST(ChatPlacementTest, RoundsHalvesAwayFromZeroAndClamps)
 struct PlacementCase {
     const char* name;
     ChatBounds bounds;
-    std::vector<PlacementMonitor> monitors;
-    std::optional<PlacementMonitor> fallback;
-    PhysicalPoint expected;
+    std::vector<MonitorInfo> monitors;
+    std::optional<MonitorInfo> fallback;
+    PhysicalPosition expected;
 };
 
 TEST(ChatPlacementTest, PicksTheMonitorAndClampsIntoItsWorkArea)
 {
-    const PlacementMonitor laptop {0, 25, 1920, 1055, 1.0};
-    const PlacementMonitor retina {0, 25, 1920, 1055, 2.0};
-    const PlacementMonitor right {1920, 0, 1280, 1024, 1.0};
+    const MonitorInfo laptop = monitor(0, 25, 1920, 1055, 1.0);
+    const MonitorInfo retina = monitor(0, 25, 1920, 1055, 2.0);
+    const MonitorInfo right = monitor(1920, 0, 1280, 1024, 1.0);
     const PlacementCase cases[] = {
         {"inside the work area", {100, 50, 300, 200}, {laptop}, std::nullopt, {100, 50}},
         {"pulled back from the bottom right", {1800, 900, 300, 200}, {laptop}, std::nullopt, {1620, 880}},
@@ -50,7 +58,7 @@ TEST(ChatPlacementTest, PicksTheMonitorAndClampsIntoItsWorkArea)
         {"touching an edge is no overlap", {1920, 100, 100, 100}, {laptop}, std::nullopt, {1920, 100}},
     };
     for (const PlacementCase& c : cases) {
-        FallbackMonitor fallback = [&]() -> std::expected<std::optional<PlacementMonitor>, std::string> {
+        FallbackMonitor fallback = [&]() -> ShellResult<std::optional<MonitorInfo>> {
             return c.fallback;
         };
         auto point = chat_window_position(c.bounds, c.monitors, fallback);
@@ -61,9 +69,9 @@ TEST(ChatPlacementTest, PicksTheMonitorAndClampsIntoItsWorkArea)
 
 TEST(ChatPlacementTest, FallbackIsAskedOnlyWithoutOverlapAndItsErrorIsKept)
 {
-    const PlacementMonitor laptop {0, 25, 1920, 1055, 1.0};
+    const MonitorInfo laptop = monitor(0, 25, 1920, 1055, 1.0);
     int asked = 0;
-    FallbackMonitor failing = [&]() -> std::expected<std::optional<PlacementMonitor>, std::string> {
+    FallbackMonitor failing = [&]() -> ShellResult<std::optional<MonitorInfo>> {
         ++asked;
         return std::unexpected(std::string("window not found"));
     };
@@ -81,10 +89,10 @@ TEST(ChatPlacementTest, HugeCoordinatesWrapInsteadOfOverflowing)
 {
     // The rounded request sits at the top of the 32-bit range, so its far edge wraps around;
     // the wrapped overlap is positive and the window is pulled onto the work area.
-    const PlacementMonitor laptop {0, 25, 1920, 1055, 1.0};
+    const MonitorInfo laptop = monitor(0, 25, 1920, 1055, 1.0);
     auto point = chat_window_position({1e12, 1e12, 300, 200}, std::vector {laptop}, nullptr);
     ASSERT_TRUE(point.has_value());
-    EXPECT_EQ(*point, (PhysicalPoint {1620, 880}));
+    EXPECT_EQ(*point, (PhysicalPosition {1620, 880}));
 }
 
 } // namespace
