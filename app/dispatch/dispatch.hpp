@@ -1,0 +1,13 @@
+#pragma once
+// The one native entry point of page calls.
+#include "platform/bridge/command_call.hpp"
+
+namespace quorath {
+
+// Takes one call over. A command that runs at once pulls its arguments, runs and is answered
+// before this returns; a task command is moved, unread, into a detached task of the runtime,
+// which answers it. Returns false, with the call released unanswered, when the name matches no
+// command (or only a row whose handler is not built); the backend then answers its not-found text.
+bool dispatch_command(CommandCall call);
+
+} // namespace quorath
