@@ -1,0 +1,41 @@
+#pragma once
+// Comm-line de-duplication: while comm lines are not shown in the main window, a main-stream
+// line that repeats a recently received channel line is dropped from the main stream.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/session_event.hpp"
+
+namespace quorath {
+
+struct Session;
+
+// The plain text of one comm line and its age in main-stream line ends.
+struct RecentCommLine {
+  std::string text;
+  std::uint32_t age = 0;
+
+  bool operator==(const RecentCommLine&) const = default;
+};
+
+// What is known of the current main line.
+enum class LineHoldState : unsigned char {
+  Undecided,    // no text of the line seen yet
+  Holding,      // the line so far may be a copy of a comm line; its events are held
+  PassThrough,  // the line is not a copy; its events go out at once
+};
+
+// How many main-stream line ends a remembered comm line stays comparable.
+inline constexpr std::uint32_t recent_comm_line_lifetime = 40;
+
+// Filters the main events of one read: gives the events to show now, keeps possible copies in
+// the session's held events, and drops lines that repeat a remembered comm line.
+std::vector<SessionEvent> dedupe_main_lines(Session& session, std::vector<SessionEvent> events);
+
+// Whether `pattern` matches the beginning of `text`, with accented Latin letters folded and
+// '?' or U+FFFD in the pattern standing for any non-ASCII character of the text.
+bool lossy_prefix_eq(std::string_view pattern, std::string_view text);
+
+} // namespace quorath

@@ -1,0 +1,179 @@
+#include "core/connection_event.hpp"
+
+#include <utility>
+
+#include "core/charset/utf8.hpp"
+
+namespace quorath {
+
+namespace {
+
+bool needs_escape_or_check(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+
+void append_key(std::string& out, std::string_view key) {
+  out += '"';
+  out += key;
+  out += "\":";
+}
+
+void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+void append_style(std::string& out, const TextStyle& style) {
+  out += '{';
+  bool first = true;
+  auto begin_member = [&](std::string_view key) {
+    if (!first) out += ',';
+    first = false;
+    append_key(out, key);
+  };
+  if (style.fg) {
+    begin_member("fg");
+    out += std::to_string(*style.fg);
+  }
+  if (style.bg) {
+    begin_member("bg");
+    out += std::to_string(*style.bg);
+  }
+  const std::pair<bool, std::string_view> flags[] = {
+      {style.bold, "bold"}, {style.italic, "italic"}, {style.underline, "underline"}, {style.strike, "strike"}};
+  for (const auto& [set, key] : flags) {
+    if (!set) continue;
+    begin_member(key);
+    out += "true";
+  }
+  out += '}';
+}
+
+void append_text_member(std::string& out, std::string_view key, std::string_view text) {
+  out += ',';
+  append_key(out, key);
+  append_json_string(out, text);
+}
+
+void append_event_fields(std::string& out, const SessionEvent& event) {
+  std::visit(
+      [&](const auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, TextEvent>) {
+          append_text_member(out, "text", e.text);
+          out += ',';
+          append_key(out, "style");
+          append_style(out, e.style);
+        } else if constexpr (std::is_same_v<E, EchoEvent> || std::is_same_v<E, NoticeEvent>) {
+          append_text_member(out, "text", e.text);
+        } else if constexpr (std::is_same_v<E, InputMaskedEvent>) {
+          out += ',';
+          append_key(out, "masked");
+          append_bool(out, e.masked);
+        } else if constexpr (std::is_same_v<E, GmcpEvent>) {
+          append_text_member(out, "package", e.package);
+          out += ',';
+          append_key(out, "data");
+          // Strings in GMCP data are valid UTF-8 already; replacing guards the writer anyway.
+          out += e.data.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+        } else if constexpr (std::is_same_v<E, StatusEvent>) {
+          out += ',';
+          append_key(out, "compressed");
+          append_bool(out, e.compressed);
+          out += ',';
+          append_key(out, "gmcp");
+          append_bool(out, e.gmcp);
+        }
+      },
+      event);
+}
+
+} // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t plain_end = pos;
+    while (plain_end < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[plain_end]))) ++plain_end;
+    out.append(text.substr(pos, plain_end - pos));
+    pos = plain_end;
+    if (pos == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x80) {
+      const Utf8Char ch = read_utf8_char(text, pos);
+      const bool literal_replacement = text.substr(pos, ch.length) == "\xEF\xBF\xBD";
+      if (ch.cp == replacement_character && !literal_replacement) {
+        append_utf8(out, replacement_character);
+      } else {
+        out.append(text.substr(pos, ch.length));
+      }
+      pos += ch.length;
+      continue;
+    }
+    ++pos;
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: {
+        constexpr char hex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[byte >> 4];
+        out += hex[byte & 0xF];
+      }
+    }
+  }
+  out += '"';
+}
+
+void append_routed_event_json(std::string& out, const RoutedEvent& event) {
+  out += "{\"sink\":\"";
+  out += event_sink_name(event.sink);
+  out += '"';
+  if (event.channel) append_text_member(out, "channel", *event.channel);
+  out += ",\"t\":\"";
+  out += session_event_kind_name(session_event_kind(event.event));
+  out += '"';
+  append_event_fields(out, event.event);
+  out += '}';
+}
+
+std::string write_connection_event(const ConnectionEvent& event) {
+  std::string out;
+  switch (event.kind) {
+    case ConnectionEventKind::Connecting:
+      out = R"({"kind":"connecting"})";
+      break;
+    case ConnectionEventKind::Connected:
+      out = R"({"kind":"connected"})";
+      break;
+    case ConnectionEventKind::Events: {
+      out.reserve(32 + 64 * event.events.size());
+      out += R"({"kind":"events","events":[)";
+      bool first = true;
+      for (const RoutedEvent& routed : event.events) {
+        if (!first) out += ',';
+        first = false;
+        append_routed_event_json(out, routed);
+      }
+      out += "]}";
+      break;
+    }
+    case ConnectionEventKind::Disconnected:
+      out = R"({"kind":"disconnected","reason":)";
+      if (event.reason) {
+        append_json_string(out, *event.reason);
+      } else {
+        out += "null";
+      }
+      out += '}';
+      break;
+  }
+  return out;
+}
+
+void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event) {
+  channel.send_json_text(write_connection_event(event));
+}
+
+} // namespace quorath

@@ -1,0 +1,57 @@
+#pragma once
+// The messages a connection sends to the page on its event channel, and the writer of their
+// exact JSON text. Members are written in declared order, never sorted; only GMCP data, a
+// JsonValue, comes out with its object keys in byte-wise order.
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/session_event.hpp"
+
+namespace quorath {
+
+enum class ConnectionEventKind : unsigned char { Connecting, Connected, Events, Disconnected };
+
+struct ConnectionEvent {
+  ConnectionEventKind kind = ConnectionEventKind::Connecting;
+  // Only for Events: the batch, in order.
+  std::vector<RoutedEvent> events;
+  // Only for Disconnected: the error text, or none for a normal end.
+  std::optional<std::string> reason;
+
+  static ConnectionEvent connecting() { return {ConnectionEventKind::Connecting, {}, {}}; }
+  static ConnectionEvent connected() { return {ConnectionEventKind::Connected, {}, {}}; }
+  static ConnectionEvent batch(std::vector<RoutedEvent> events) {
+    return {ConnectionEventKind::Events, std::move(events), {}};
+  }
+  static ConnectionEvent disconnected(std::optional<std::string> reason) {
+    return {ConnectionEventKind::Disconnected, {}, std::move(reason)};
+  }
+
+  bool operator==(const ConnectionEvent&) const = default;
+};
+
+// Where a connection's messages go: the page's event channel. A failed send is the channel's
+// own business; the connection carries on either way.
+class ConnectionEventChannel {
+public:
+  virtual ~ConnectionEventChannel() = default;
+  // Sends one JSON text.
+  virtual void send_json_text(std::string text) = 0;
+};
+
+// The compact JSON text of one connection message.
+std::string write_connection_event(const ConnectionEvent& event);
+
+// Appends the JSON object of one routed event to `out`.
+void append_routed_event_json(std::string& out, const RoutedEvent& event);
+
+// Appends a JSON string: quotation mark, backslash and control characters escaped, everything
+// else as UTF-8. Bytes that are not UTF-8 come out as U+FFFD rather than as invalid JSON.
+void append_json_string(std::string& out, std::string_view text);
+
+// Writes the event and hands the text to the channel.
+void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event);
+
+} // namespace quorath

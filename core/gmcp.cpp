@@ -1,0 +1,272 @@
+#include "core/gmcp.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "core/ansi/ansi_parser.hpp"
+#include "core/charset/utf8.hpp"
+#include "core/telnet.hpp"
+#include "core/unicode_text.hpp"
+
+namespace quorath {
+
+namespace {
+
+constexpr std::string_view client_name = "Quorath Client";
+constexpr std::string_view client_version = "0.1.12";
+
+// Deeper nesting is refused as malformed, as common JSON readers do, so that writing the value
+// back (which recurses) can never exhaust the stack.
+constexpr std::size_t max_json_depth = 128;
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool nesting_within_limit(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_json_depth) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::optional<JsonValue> parse_strict(std::string_view text) {
+  if (!nesting_within_limit(text)) return std::nullopt;
+  JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr, false);
+  if (value.is_discarded()) return std::nullopt;
+  return value;
+}
+
+// Servers put raw control characters (line feeds above all) into strings; escaping them inside
+// strings is the one repair tried.
+std::string repair_json(std::string_view body) {
+  std::string out;
+  out.reserve(body.size() + 16);
+  bool in_string = false;
+  bool escaped = false;
+  for (std::size_t pos = 0; pos < body.size();) {
+    const Utf8Char ch = read_utf8_char(body, pos);
+    const std::string_view original = body.substr(pos, ch.length);
+    pos += ch.length;
+    if (in_string && ch.cp < 0x20) {
+      constexpr char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[(ch.cp >> 4) & 0xF];
+      out += hex[ch.cp & 0xF];
+    } else if (escaped) {
+      out += original;
+      escaped = false;
+    } else if (in_string && ch.cp == '\\') {
+      out += original;
+      escaped = true;
+    } else {
+      if (ch.cp == '"') in_string = !in_string;
+      out += original;
+    }
+  }
+  return out;
+}
+
+const JsonValue* member(const JsonValue& value, std::string_view key) {
+  if (!value.is_object()) return nullptr;
+  const auto it = value.find(key);
+  return it == value.end() ? nullptr : &*it;
+}
+
+const std::string* text_member(const JsonValue& value, std::string_view key) {
+  const JsonValue* found = member(value, key);
+  return found && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
+}
+
+JsonValue member_or_null(const JsonValue& value, std::string_view key) {
+  const JsonValue* found = member(value, key);
+  return found ? *found : JsonValue(nullptr);
+}
+
+void read_room_chars(Session& session, const JsonValue& data) {
+  session.mob_names.clear();
+  session.player_names.clear();
+  if (!data.is_array()) return;
+  for (const JsonValue& item : data) {
+    const std::string* type = text_member(item, "type");
+    const std::string* name = text_member(item, "name");
+    if (!type || !name) continue;
+    if (*type == "mob") {
+      session.mob_names.push_back(to_lower_unicode(*name));
+    } else if (*type == "player") {
+      session.player_names.push_back(to_lower_unicode(*name));
+    }
+  }
+}
+
+void read_who_list(Session& session, const JsonValue& data) {
+  std::vector<std::string> names;
+  if (const JsonValue* players = member(data, "players"); players && players->is_array()) {
+    for (const JsonValue& item : *players) {
+      if (const std::string* name = text_member(item, "name")) names.push_back(to_lower_unicode(*name));
+    }
+  }
+  session.who_list = std::move(names);
+}
+
+// The talker's name without colour codes: "&&" is one "&", "&" and the next character go.
+std::string strip_colour_codes(std::string_view talker) {
+  std::string out;
+  out.reserve(talker.size());
+  for (std::size_t pos = 0; pos < talker.size();) {
+    if (talker[pos] != '&' || pos + 1 == talker.size()) {
+      const std::size_t length = read_utf8_char(talker, pos).length;
+      out.append(talker.substr(pos, length));
+      pos += length;
+    } else if (talker[pos + 1] == '&') {
+      out += '&';
+      pos += 2;
+    } else {
+      pos += 1 + read_utf8_char(talker, pos + 1).length;
+    }
+  }
+  return out;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& key) {
+  return std::ranges::find(names, key) != names.end();
+}
+
+bool first_letter_is_lower_case(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const Utf8Char ch = read_utf8_char(text, pos);
+    pos += ch.length;
+    if (ch.cp < 0x80) {
+      if (ch.cp >= 'a' && ch.cp <= 'z') return true;
+      if (ch.cp >= 'A' && ch.cp <= 'Z') return false;
+      continue;
+    }
+    if (is_unicode_alphabetic(ch.cp)) return is_unicode_lower_case(ch.cp);
+  }
+  return false;
+}
+
+// Whether a "say" was spoken by a non-player character, from what GMCP told of the room, the
+// user's character and the players online.
+bool spoken_by_non_player(const Session& session, const JsonValue& data) {
+  const std::string* talker_text = text_member(data, "talker");
+  const std::string talker = strip_colour_codes(talker_text ? std::string_view(*talker_text) : std::string_view());
+  const std::string key = to_lower_unicode(trim_unicode_white_space(talker));
+  if (contains(session.mob_names, key)) return true;
+  if (key == session.own_name) return false;
+  if (contains(session.player_names, key)) return false;
+  if (key.ends_with("algu\u00e9m")) return false;
+  if (first_letter_is_lower_case(talker)) return true;
+  if (!session.who_list) return false;
+  return !contains(*session.who_list, key);
+}
+
+void read_channel_text(Session& session, JsonValue& data) {
+  const std::string* channel = text_member(data, "channel");
+  if (!channel || *channel != "say" || !spoken_by_non_player(session, data)) {
+    route_comm_line(session, data);
+    return;
+  }
+  // Shown in the main window only, marked for the page.
+  data["npc"] = true;
+}
+
+} // namespace
+
+JsonValue parse_gmcp_body(std::string_view body) {
+  if (auto value = parse_strict(body)) return std::move(*value);
+  if (auto repaired = parse_strict(repair_json(body))) return std::move(*repaired);
+  return JsonValue(nullptr);
+}
+
+void send_gmcp(Session& session, std::string_view package, const JsonValue& data) {
+  if (!session.remote_enabled[telnet::option_gmcp]) return;
+  std::string text(package);
+  text += ' ';
+  text += data.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  const auto framed = frame_subnegotiation(
+      telnet::option_gmcp, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  session.outgoing.insert(session.outgoing.end(), framed.begin(), framed.end());
+}
+
+void send_gmcp_hello(Session& session) {
+  JsonValue hello = JsonValue::object();
+  hello["client"] = client_name;
+  hello["version"] = client_version;
+  send_gmcp(session, "Core.Hello", hello);
+  JsonValue supports = JsonValue::array();
+  for (const std::string_view entry : gmcp_supported_packages) supports.push_back(entry);
+  send_gmcp(session, "Core.Supports.Set", supports);
+}
+
+void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
+                         std::vector<SessionEvent>& events) {
+  const std::string text = decode_utf8_lossy(data);
+  const std::size_t space = text.find(' ');
+  std::string package = text.substr(0, space);
+  const std::string_view body =
+      space == std::string::npos ? std::string_view() : std::string_view(text).substr(space + 1);
+  JsonValue value = parse_gmcp_body(trim_unicode_white_space(body));
+
+  if (equals_ignoring_ascii_case(package, "Room.Chars")) {
+    read_room_chars(session, value);
+  } else if (equals_ignoring_ascii_case(package, "Char.Status")) {
+    if (const std::string* name = text_member(value, "name")) session.own_name = to_lower_unicode(*name);
+  } else if (equals_ignoring_ascii_case(package, "Comm.Channel")) {
+    JsonValue message = JsonValue::object();
+    message["channel"] = member_or_null(value, "chan");
+    message["talker"] = member_or_null(value, "player");
+    message["text"] = member_or_null(value, "msg");
+    route_comm_line(session, message);
+  } else if (equals_ignoring_ascii_case(package, "Quorath.Who.List")) {
+    read_who_list(session, value);
+  } else if (equals_ignoring_ascii_case(package, "Comm.Channel.Text")) {
+    read_channel_text(session, value);
+  }
+  events.emplace_back(GmcpEvent{std::move(package), std::move(value)});
+}
+
+void route_comm_line(Session& session, const JsonValue& message) {
+  const std::string* text = text_member(message, "text");
+  if (!text) return;
+  AnsiParser parser;
+  std::vector<SessionEvent> parsed;
+  ansi_feed(parser, *text, parsed);
+
+  const std::string* channel_name = text_member(message, "channel");
+  const std::optional<std::string> channel =
+      channel_name ? std::optional<std::string>(*channel_name) : std::nullopt;
+  std::string plain;
+  for (auto& event : parsed) {
+    if (auto* run = std::get_if<TextEvent>(&event)) {
+      plain += run->text;
+    } else if (!std::holds_alternative<BreakEvent>(event)) {
+      continue;
+    }
+    session.comm_events.push_back(RoutedEvent{EventSink::Comm, channel, std::move(event)});
+  }
+  session.comm_events.push_back(RoutedEvent{EventSink::Comm, channel, BreakEvent{}});
+  if (!session.config.comm_in_main) session.recent_comm_lines.push_back(RecentCommLine{std::move(plain), 0});
+}
+
+} // namespace quorath

@@ -1,0 +1,328 @@
+#include "core/session.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/gmcp.hpp"
+#include "core/telnet.hpp"
+
+namespace quorath {
+
+namespace {
+
+// The data bytes gathered between two telnet commands. Most runs are one stretch of the input
+// and are handed on without a copy; an escaped 0xFF (IAC IAC) splits the stretch, and from then
+// on the run is copied into `scratch`.
+class DataRun {
+public:
+  explicit DataRun(std::vector<std::uint8_t>& scratch) : m_scratch(scratch) {}
+
+  void append(const std::uint8_t* begin, std::size_t length) {
+    if (length == 0) return;
+    if (m_copied) {
+      m_scratch.insert(m_scratch.end(), begin, begin + length);
+    } else if (m_length == 0) {
+      m_begin = begin;
+      m_length = length;
+    } else if (m_begin + m_length == begin) {
+      m_length += length;
+    } else {
+      copy_out();
+      m_scratch.insert(m_scratch.end(), begin, begin + length);
+    }
+  }
+
+  void append_escaped_iac() {
+    if (!m_copied) copy_out();
+    m_scratch.push_back(telnet::iac);
+  }
+
+  bool empty() const { return m_copied ? m_scratch.empty() : m_length == 0; }
+
+  std::span<const std::uint8_t> bytes() const {
+    if (m_copied) return m_scratch;
+    return {m_begin, m_length};
+  }
+
+  void clear() {
+    m_copied = false;
+    m_length = 0;
+    m_scratch.clear();
+  }
+
+private:
+  void copy_out() {
+    m_scratch.assign(m_begin, m_begin + m_length);
+    m_copied = true;
+  }
+
+  std::vector<std::uint8_t>& m_scratch;
+  const std::uint8_t* m_begin = nullptr;
+  std::size_t m_length = 0;
+  bool m_copied = false;
+};
+
+void queue_reply(Session& session, std::uint8_t verb, std::uint8_t option) {
+  session.outgoing.insert(session.outgoing.end(), {telnet::iac, verb, option});
+}
+
+// An option is refused at most once for the life of the session, whichever direction asked.
+void refuse(Session& session, std::uint8_t verb, std::uint8_t option) {
+  if (session.refused[option]) return;
+  session.refused[option] = true;
+  queue_reply(session, verb, option);
+}
+
+void handle_will(Session& session, std::uint8_t option, std::vector<SessionEvent>& events) {
+  switch (option) {
+    case telnet::option_echo:
+    case telnet::option_eor:
+      if (!session.remote_enabled[option]) {
+        session.remote_enabled[option] = true;
+        queue_reply(session, telnet::do_, option);
+      }
+      return;
+    case telnet::option_mccp2:
+      if (!session.config.allow_mccp) {
+        refuse(session, telnet::dont, option);
+      } else if (!session.remote_enabled[option]) {
+        session.remote_enabled[option] = true;
+        queue_reply(session, telnet::do_, option);
+        session.mccp_armed = true;
+      }
+      return;
+    case telnet::option_gmcp:
+      session.gmcp_offered = true;
+      if (!session.config.allow_gmcp) {
+        refuse(session, telnet::dont, option);
+      } else if (!session.remote_enabled[option]) {
+        session.remote_enabled[option] = true;
+        queue_reply(session, telnet::do_, option);
+        send_gmcp_hello(session);
+        events.emplace_back(session_status(session));
+      }
+      return;
+    default:
+      refuse(session, telnet::dont, option);
+      return;
+  }
+}
+
+void handle_wont(Session& session, std::uint8_t option, std::vector<SessionEvent>& events) {
+  if (option == telnet::option_gmcp) session.gmcp_offered = false;
+  if (!session.remote_enabled[option]) return;
+  session.remote_enabled[option] = false;
+  queue_reply(session, telnet::dont, option);
+  if (option == telnet::option_gmcp) events.emplace_back(session_status(session));
+  if (option == telnet::option_mccp2) session.mccp_armed = false;
+}
+
+void handle_negotiation(Session& session, std::uint8_t verb, std::uint8_t option,
+                        std::vector<SessionEvent>& events) {
+  switch (verb) {
+    case telnet::will:
+      handle_will(session, option, events);
+      return;
+    case telnet::wont:
+      handle_wont(session, option, events);
+      return;
+    case telnet::do_:
+      if (option != telnet::option_ttype) {
+        refuse(session, telnet::wont, option);
+      } else if (!session.local_enabled[option]) {
+        session.local_enabled[option] = true;
+        queue_reply(session, telnet::will, option);
+      }
+      return;
+    default:  // DONT
+      if (session.local_enabled[option]) {
+        session.local_enabled[option] = false;
+        queue_reply(session, telnet::wont, option);
+      }
+      return;
+  }
+}
+
+void send_terminal_type(Session& session) {
+  const std::string_view name = terminal_type_names[std::min<std::size_t>(session.ttype_index, 3)];
+  session.ttype_index = static_cast<std::uint8_t>((session.ttype_index + 1) % 5);
+  std::vector<std::uint8_t> data;
+  data.reserve(name.size() + 1);
+  data.push_back(telnet::ttype_is);
+  data.insert(data.end(), name.begin(), name.end());
+  const auto framed = frame_subnegotiation(telnet::option_ttype, data);
+  session.outgoing.insert(session.outgoing.end(), framed.begin(), framed.end());
+}
+
+void handle_subnegotiation(Session& session, std::uint8_t option, std::span<const std::uint8_t> data,
+                           std::vector<SessionEvent>& events) {
+  if (option == telnet::option_ttype) {
+    // Answered whether or not we agreed to TTYPE: some servers ask without negotiating.
+    if (!data.empty() && data[0] == telnet::ttype_send) send_terminal_type(session);
+  } else if (option == telnet::option_gmcp && session.remote_enabled[telnet::option_gmcp]) {
+    handle_gmcp_message(session, data, events);
+  }
+}
+
+// Decodes one data run, parses its escapes and keeps the plain text of the current line.
+void handle_data(Session& session, std::span<const std::uint8_t> bytes, std::string& text,
+                 std::vector<SessionEvent>& events) {
+  text.clear();
+  decode_incoming(session.decoder, bytes, text);
+  const std::size_t first = events.size();
+  ansi_feed(session.ansi, text, events);
+  for (std::size_t i = first; i < events.size(); ++i) {
+    if (const auto* run = std::get_if<TextEvent>(&events[i])) {
+      session.current_line += run->text;
+    } else if (std::holds_alternative<BreakEvent>(events[i]) ||
+               std::holds_alternative<ClearScreenEvent>(events[i])) {
+      session.current_line.clear();
+    }
+  }
+}
+
+} // namespace
+
+DecoderMode decoder_mode_for(Charset charset) {
+  switch (charset) {
+    case Charset::Cp1252: return DecoderMode::Windows1252;
+    case Charset::Utf8: return DecoderMode::Utf8;
+    case Charset::Auto: return DecoderMode::Undecided;
+  }
+  return DecoderMode::Windows1252;
+}
+
+Session new_session(const SessionConfig& config) {
+  Session session;
+  if (config.password_prompt) session.prompt_pattern = PromptPattern::compile(*config.password_prompt);
+  session.decoder = make_network_decoder(decoder_mode_for(config.charset));
+  session.config = config;
+  return session;
+}
+
+void set_login(Session& session, LoginCredentials login) {
+  session.login = std::move(login);
+  session.name_sent = false;
+  session.password_sent = false;
+}
+
+StatusEvent session_status(const Session& session) {
+  return StatusEvent{session.inflater.has_value(), session.remote_enabled[telnet::option_gmcp]};
+}
+
+// Each token is acted on as soon as it is complete, so a WILL MCCP2 accepted earlier in the
+// same input arms the stop at the start sequence exactly as it would across two reads.
+std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
+                         std::vector<SessionEvent>& events) {
+  const std::uint8_t* const input = bytes.data();
+  const std::size_t size = bytes.size();
+  std::vector<std::uint8_t> scratch;
+  DataRun run(scratch);
+  std::string text;
+
+  auto flush_data = [&] {
+    if (run.empty()) return;
+    handle_data(session, run.bytes(), text, events);
+    run.clear();
+  };
+
+  std::size_t pos = 0;
+  while (pos < size) {
+    switch (session.parse_state) {
+      case TelnetParseState::Data: {
+        const void* found = std::memchr(input + pos, telnet::iac, size - pos);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
+        run.append(input + pos, end - pos);
+        pos = end;
+        if (found) {
+          session.server_sent_iac = true;
+          session.parse_state = TelnetParseState::Iac;
+          ++pos;
+        }
+        break;
+      }
+      case TelnetParseState::Iac: {
+        const std::uint8_t byte = input[pos++];
+        if (byte >= telnet::will && byte <= telnet::dont) {
+          session.pending_verb = byte;
+          session.parse_state = TelnetParseState::Verb;
+        } else if (byte == telnet::sb) {
+          session.sb_option.reset();
+          session.sb_data.clear();
+          session.parse_state = TelnetParseState::Subneg;
+        } else if (byte == telnet::iac) {
+          run.append_escaped_iac();
+          session.parse_state = TelnetParseState::Data;
+        } else {
+          // A bare command (GA, EOR, NOP, a stray SE, or anything unknown) ends the data run and
+          // is otherwise ignored.
+          flush_data();
+          session.parse_state = TelnetParseState::Data;
+        }
+        break;
+      }
+      case TelnetParseState::Verb: {
+        const std::uint8_t option = input[pos++];
+        flush_data();
+        session.parse_state = TelnetParseState::Data;
+        handle_negotiation(session, session.pending_verb, option, events);
+        break;
+      }
+      case TelnetParseState::Subneg: {
+        if (!session.sb_option) {
+          const std::uint8_t byte = input[pos++];
+          if (byte == telnet::iac) {
+            session.parse_state = TelnetParseState::SubnegIac;
+          } else {
+            session.sb_option = byte;
+          }
+          break;
+        }
+        const void* found = std::memchr(input + pos, telnet::iac, size - pos);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
+        session.sb_data.insert(session.sb_data.end(), input + pos, input + end);
+        pos = end;
+        if (found) {
+          session.parse_state = TelnetParseState::SubnegIac;
+          ++pos;
+        }
+        break;
+      }
+      case TelnetParseState::SubnegIac: {
+        const std::uint8_t byte = input[pos++];
+        if (byte == telnet::iac) {
+          session.sb_data.push_back(telnet::iac);
+          session.parse_state = TelnetParseState::Subneg;
+          break;
+        }
+        session.parse_state = TelnetParseState::Data;
+        if (byte != telnet::se) {
+          // An aborted subnegotiation: the byte is dropped and what was collected is never
+          // delivered; the next IAC SB discards it.
+          break;
+        }
+        flush_data();
+        const std::uint8_t option = session.sb_option.value_or(0);
+        const std::vector<std::uint8_t> data = std::exchange(session.sb_data, {});
+        session.sb_option.reset();
+        handle_subnegotiation(session, option, data, events);
+        if (option == telnet::option_mccp2 && session.mccp_armed) {
+          // Everything after the start sequence is compressed. When a stream runs already and
+          // the sequence is the last byte of this (inflated) input, the running stream is kept.
+          const bool bytes_follow = pos < size;
+          if (!session.inflater || bytes_follow) {
+            session.inflater.emplace();
+            events.emplace_back(session_status(session));
+          }
+          return pos;
+        }
+        break;
+      }
+    }
+  }
+  flush_data();
+  return size;
+}
+
+} // namespace quorath

@@ -1,0 +1,66 @@
+#include "core/session_input.hpp"
+
+#include <utility>
+
+#include "core/charset/encode_outgoing.hpp"
+#include "core/telnet.hpp"
+
+namespace quorath {
+
+std::vector<RoutedEvent> route_to_main(std::vector<SessionEvent> events) {
+  std::vector<RoutedEvent> routed;
+  routed.reserve(events.size());
+  for (auto& event : events) routed.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
+  return routed;
+}
+
+std::vector<RoutedEvent> send_line(Session& session, std::string_view line) {
+  const std::vector<std::uint8_t> encoded = encode_outgoing(session.decoder.decoder_mode, line);
+  // Before the server has sent any 0xFF it may not speak telnet at all, so 0xFF goes out single.
+  if (session.server_sent_iac) {
+    append_escaped_iac(session.outgoing, encoded);
+  } else {
+    session.outgoing.insert(session.outgoing.end(), encoded.begin(), encoded.end());
+  }
+  session.outgoing.insert(session.outgoing.end(), {'\r', '\n'});
+
+  // A typed line ends the main line that de-duplication may be holding: it is shown now.
+  session.held_text.clear();
+  session.line_hold_state = LineHoldState::Undecided;
+  std::vector<SessionEvent> events = std::exchange(session.held_events, {});
+
+  if (session.input_masked || !session.config.local_echo) {
+    events.emplace_back(BreakEvent{});
+  } else {
+    events.emplace_back(EchoEvent{std::string(line)});
+  }
+  session.current_line.clear();
+  update_input_mask(session, events);
+  return route_to_main(std::move(events));
+}
+
+void update_input_mask(Session& session, std::vector<SessionEvent>& events) {
+  const bool prompt_shown =
+      session.prompt_pattern && session.prompt_pattern->matches_anywhere(session.current_line);
+  const bool masked = prompt_shown || session.remote_enabled[telnet::option_echo];
+  if (masked == session.input_masked) return;
+  session.input_masked = masked;
+  events.emplace_back(InputMaskedEvent{masked});
+}
+
+std::vector<RoutedEvent> auto_login_step(Session& session, bool prompt) {
+  if (!session.login) return {};
+  // Copies, because send_line may not keep references into the session's own login.
+  const LoginCredentials login = *session.login;
+  if (prompt && !session.name_sent && !login.name.empty()) {
+    session.name_sent = true;
+    return send_line(session, login.name);
+  }
+  if (session.name_sent && session.input_masked && !session.password_sent && login.password) {
+    session.password_sent = true;
+    return send_line(session, *login.password);
+  }
+  return {};
+}
+
+} // namespace quorath

@@ -1,0 +1,27 @@
+#pragma once
+// The user's side of a session: typed lines to bytes and echoes, input masking while a
+// password is asked for, and automatic login with the stored name and password.
+#include <string_view>
+#include <vector>
+
+#include "core/session.hpp"
+
+namespace quorath {
+
+// Encodes the line in the session's character set, doubles 0xFF once the server has sent
+// one, appends it with CR LF to `outgoing`, and gives the held main events followed by the
+// line's echo (a break when input is masked or local echo is off), all for sink "main".
+std::vector<RoutedEvent> send_line(Session& session, std::string_view line);
+
+// Recomputes `input_masked` from the prompt pattern and the server's ECHO; appends an
+// inputMasked event to `events` when it changed.
+void update_input_mask(Session& session, std::vector<SessionEvent>& events);
+
+// Sends at most one login line: the name when `prompt` (the chunk showed text) and it was not
+// sent yet, else the password once the name was sent and input is masked.
+std::vector<RoutedEvent> auto_login_step(Session& session, bool prompt);
+
+// Wraps session events for sink "main" without a channel, in order.
+std::vector<RoutedEvent> route_to_main(std::vector<SessionEvent> events);
+
+} // namespace quorath
