@@ -20,4 +20,7 @@ class BuiltinFontLines {
   std::string_view m_rest;
 };
 
+// The lines of a whole font text, comments left out.
+inline BuiltinFontLines builtin_font_lines(std::string_view text) { return BuiltinFontLines(text); }
+
 }  // namespace quorath

@@ -1,7 +1,7 @@
 #include <charconv>
-#include <system_error>
 #include <cstddef>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "glyphs/builtin/builtin_font.hpp"
@@ -107,7 +107,7 @@ void read_block(std::string_view characters, BuiltinFontLines& lines, BuiltinSiz
 
 BuiltinFont parse_builtin_font(std::string_view text) {
   BuiltinFont font;
-  BuiltinFontLines lines(text);
+  auto lines = builtin_font_lines(text);
   while (const auto line = lines.next()) {
     if (line->starts_with("! ")) {
       font.sizes.push_back(parse_size_header(line->substr(2)));
