@@ -1,0 +1,52 @@
+#pragma once
+// The work behind the six connection commands, apart from reading their arguments: register a
+// connection and spawn its task, look connections up and queue commands to them.
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/connection/connection_command.hpp"
+#include "app/connection/connection_table.hpp"
+#include "core/connection_event.hpp"
+#include "core/session_config.hpp"
+
+namespace quorath {
+
+// The stored password of a world, or none on any failure.
+using PasswordSource = std::function<std::optional<std::string>(const std::string& world_id)>;
+
+// Credentials for a user name: none when it is absent or empty (the keychain is then not read),
+// else the name and whatever `passwords` gives for the world.
+[[nodiscard]] std::optional<LoginCredentials>
+login_credentials(const std::optional<std::string>& username, const std::string& world_id,
+                  const PasswordSource& passwords);
+
+struct ConnectRequest {
+    std::string window_label;
+    std::string host;
+    std::uint16_t port = 0;
+    SessionConfig config;
+    std::optional<LoginCredentials> login;
+    std::unique_ptr<ConnectionEventChannel> channel;
+};
+
+// Takes the next id, registers it with a new command queue and spawns the connection task; the
+// answer does not wait for the connection.
+[[nodiscard]] ConnectionId open_connection(ConnectionTable& table, ConnectRequest request);
+
+// Queues one command; "not connected" for an unknown id or a queue whose task has ended.
+[[nodiscard]] std::expected<void, std::string> queue_command(const ConnectionTable& table, ConnectionId id,
+                                                             ConnectionCommand command);
+
+// Queues one SendLine per line, each with its own lookup, stopping at the first failure.
+[[nodiscard]] std::expected<void, std::string> queue_lines(const ConnectionTable& table, ConnectionId id,
+                                                           std::vector<std::string> lines);
+
+// Queues Disconnect when the connection is there; silent otherwise.
+void queue_disconnect(const ConnectionTable& table, ConnectionId id);
+
+} // namespace quorath

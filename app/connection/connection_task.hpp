@@ -1,0 +1,46 @@
+#pragma once
+// The one task per game connection: it resolves and connects, then serves server data and its
+// command queue until the connection ends, and reports everything on the page's channel.
+#include <asio/awaitable.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/connection/connection_command.hpp"
+#include "app/connection/connection_table.hpp"
+#include "core/connection_event.hpp"
+#include "core/session_config.hpp"
+
+namespace quorath {
+
+// Everything a connection task starts with; all of it moves into the task.
+struct ConnectionStart {
+    ConnectionId id = 0;
+    std::string host;
+    std::uint16_t port = 0;
+    SessionConfig config;
+    std::optional<LoginCredentials> login;
+    std::unique_ptr<ConnectionEventChannel> channel;
+    CommandReceiver commands;
+    // The table whose entry for `id` the task removes as it ends.
+    ConnectionTable* table = nullptr;
+};
+
+// The size of the one read buffer of a connection.
+inline constexpr std::size_t connection_read_buffer_size = 65536;
+
+// The task body: runs until the connection ends, then sends "disconnected", removes the table
+// entry and releases the channel.
+asio::awaitable<void> run_connection(ConnectionStart start);
+
+// Tries the addresses in order and gives the first socket that connects, or the last error's
+// text ("could not resolve to any address" when there is none).
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>>
+connect_first(const std::vector<asio::ip::tcp::endpoint>& endpoints);
+
+} // namespace quorath

@@ -1,0 +1,13 @@
+#include "app/connection/io_error_text.hpp"
+
+#include <string>
+
+namespace quorath {
+
+std::string io_error_text(const std::error_code& error) {
+    if (error.category() == std::system_category() || error.category() == std::generic_category())
+        return std::system_category().message(error.value()) + " (os error " + std::to_string(error.value()) + ")";
+    return error.message();
+}
+
+} // namespace quorath
