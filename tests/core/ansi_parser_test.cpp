@@ -70,6 +70,13 @@ struct AnsiCase {
   std::string expected;
 };
 
+void expect_cases(const std::vector<AnsiCase>& cases) {
+  for (const AnsiCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(parse(row.chunks), row.expected);
+  }
+}
+
 TEST(AnsiParser, TextLineEndsAndControls) {
   const std::vector<AnsiCase> cases = {
       {"plain", {"hello"}, "text \"hello\" {}\n"},
@@ -89,10 +96,7 @@ TEST(AnsiParser, TextLineEndsAndControls) {
       {"escape escape waits", {"\x1B\x1B[31mr"}, "text \"r\" {fg=C00000}\n"},
       {"escape ends a line pair", {"\r\x1B" "x\n"}, "break\ntext \"x\" {}\nbreak\n"},
   };
-  for (const AnsiCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(parse(row.chunks), row.expected);
-  }
+  expect_cases(cases);
 }
 
 TEST(AnsiParser, SgrColoursAndStyles) {
@@ -149,10 +153,7 @@ TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
       {"non-ascii abandons and is dropped", {"\x1B[3\xC3\xA9" "x"}, "text \"x\" {}\n"},
       {"unfinished sequence waits", {"a\x1B[3"}, "text \"a\" {}\n"},
   };
-  for (const AnsiCase& row : cases) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(parse(row.chunks), row.expected);
-  }
+  expect_cases(cases);
 }
 
 TEST(AnsiParser, StateCarriesAcrossCallsAndFlushKeepsStyle) {
