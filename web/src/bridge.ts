@@ -1,0 +1,37 @@
+// The page-side bridge that the desktop shell injects before any page script runs.
+
+export interface QuorathBridge {
+  /** Resolves with the command's JSON answer, rejects with its error text. */
+  invoke(cmd: string, args?: object): Promise<unknown>;
+  /** For commands that answer raw bytes. */
+  invokeBytes(cmd: string, args?: object): Promise<Uint8Array>;
+  /** Creates a channel for native messages; the text returned is the command argument. */
+  channel(onMessage: (message: unknown) => void, onEnd?: () => void): string;
+  /** The shell's own page operations. */
+  shell(op: string, args?: object): Promise<unknown>;
+  /** The label of the window that holds this page, when the shell tells it. */
+  readonly label?: string;
+}
+
+declare global {
+  interface Window {
+    quorath?: QuorathBridge;
+  }
+}
+
+export const MISSING_BRIDGE =
+  "This page runs inside Quorath Client: the native bridge is missing, so it cannot connect.";
+
+export function findBridge(): QuorathBridge | null {
+  const bridge = window.quorath;
+  return bridge && typeof bridge.invoke === "function" && typeof bridge.channel === "function"
+    ? bridge
+    : null;
+}
+
+/** The text of a rejected call: the bridge rejects with the error text itself. */
+export function errorText(error: unknown): string {
+  if (typeof error === "string") return error;
+  if (error instanceof Error) return error.message;
+  return JSON.stringify(error);
+}

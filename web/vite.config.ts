@@ -1,0 +1,22 @@
+import { resolve } from "node:path";
+import { defineConfig } from "vite";
+
+// Two pages: the main window's and the chat window's. Their files end up under /assets/ with
+// hashed names; the native build packs the output folder into the program.
+export default defineConfig({
+  base: "/",
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // Everything is served from memory; a separate file per asset keeps the policy simple
+    // (no data: scripts or fonts).
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    rollupOptions: {
+      input: {
+        main: resolve(import.meta.dirname, "index.html"),
+        chat: resolve(import.meta.dirname, "chat.html"),
+      },
+    },
+  },
+});
