@@ -1,0 +1,65 @@
+#include "app/dispatch/command_table.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "app/basic_commands/basic_commands.hpp"
+#include "app/passwords/world_passwords.hpp"
+#include "app/userdata/user_data_files.hpp"
+
+namespace quorath {
+
+namespace {
+
+// Rows without a handler belong to units that fill them in themselves.
+constexpr std::array commands {
+    CommandDescriptor { "connect", RunMode::AtOnce },
+    CommandDescriptor { "disconnect", RunMode::AtOnce },
+    CommandDescriptor { "send_lines", RunMode::AtOnce },
+    CommandDescriptor { "set_allow_gmcp", RunMode::AtOnce },
+    CommandDescriptor { "set_comm_in_main", RunMode::AtOnce },
+    CommandDescriptor { "reconfigure", RunMode::AtOnce },
+    CommandDescriptor { "set_world_password", RunMode::AtOnce, answer_set_world_password },
+    CommandDescriptor { "has_world_password", RunMode::AtOnce, answer_has_world_password },
+    CommandDescriptor { "load_settings", RunMode::AtOnce, answer_load_settings },
+    CommandDescriptor { "save_settings", RunMode::AtOnce, answer_save_settings },
+    CommandDescriptor { "load_triggers", RunMode::AtOnce, answer_load_triggers },
+    CommandDescriptor { "save_triggers", RunMode::AtOnce, answer_save_triggers },
+    CommandDescriptor { "load_map", RunMode::AtOnce, answer_load_map },
+    CommandDescriptor { "save_map", RunMode::AtOnce, answer_save_map },
+    CommandDescriptor { "delete_map", RunMode::AtOnce, answer_delete_map },
+    CommandDescriptor { "read_sound", RunMode::AtOnce, answer_read_sound },
+    CommandDescriptor { "fonts_dir", RunMode::AtOnce, answer_fonts_dir },
+    CommandDescriptor { "platform", RunMode::AtOnce, answer_platform },
+    CommandDescriptor { "is_dev_build", RunMode::AtOnce, answer_false },
+    CommandDescriptor { "system_beep", RunMode::AtOnce, answer_false },
+    CommandDescriptor { "set_translucent", RunMode::AtOnce, answer_set_translucent },
+    CommandDescriptor { "close_chat_window", RunMode::AtOnce },
+    CommandDescriptor { "open_chat_window", RunMode::Task },
+    CommandDescriptor { "new_window", RunMode::Task },
+    CommandDescriptor { "pick_sound", RunMode::Task },
+    CommandDescriptor { "list_import", RunMode::Task },
+    CommandDescriptor { "list_export", RunMode::Task },
+    CommandDescriptor { "import_pick", RunMode::Task },
+    CommandDescriptor { "export_all", RunMode::Task },
+    CommandDescriptor { "check_update", RunMode::Task },
+    CommandDescriptor { "install_update", RunMode::Task },
+    CommandDescriptor { "rasterize", RunMode::Task },
+    CommandDescriptor { "font_metrics", RunMode::Task },
+    CommandDescriptor { "font_families", RunMode::Task },
+};
+
+static_assert(commands.size() == 34);
+static_assert(std::ranges::count(commands, RunMode::AtOnce, &CommandDescriptor::mode) == 22);
+
+} // namespace
+
+std::span<const CommandDescriptor> command_table() { return commands; }
+
+const CommandDescriptor* find_command(std::string_view name)
+{
+    auto it = std::ranges::find(commands, name, &CommandDescriptor::name);
+    return it == commands.end() ? nullptr : &*it;
+}
+
+} // namespace quorath

@@ -1,0 +1,31 @@
+#include "app/dispatch/dispatch.hpp"
+
+#include "app/dispatch/command_table.hpp"
+#include "platform/runtime/runtime.hpp"
+
+namespace quorath {
+
+namespace {
+
+asio::awaitable<void> run_task_command(CommandCall call, const CommandDescriptor* command)
+{
+    CommandAnswer answer = command->run_async ? co_await command->run_async(call) : command->run(call);
+    call.reply.answer(std::move(answer));
+}
+
+} // namespace
+
+bool dispatch_command(CommandCall call)
+{
+    const CommandDescriptor* command = find_command(call.name);
+    if (!command || !command->has_handler())
+        return false;
+    if (command->mode == RunMode::Task) {
+        spawn_detached(run_task_command(std::move(call), command));
+        return true;
+    }
+    call.reply.answer(command->run(call));
+    return true;
+}
+
+} // namespace quorath

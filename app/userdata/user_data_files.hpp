@@ -1,0 +1,55 @@
+#pragma once
+// The page's own JSON documents in the application data folder: settings, triggers and one map
+// per world and character, written atomically through a "json.tmp" sibling; plus the bytes of a
+// sound file and the path of the "fonts" folder. The documents are stored without any check of
+// their shape.
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json_value.hpp"
+#include "platform/bridge/application_handle.hpp"
+#include "platform/bridge/command_answer.hpp"
+#include "platform/bridge/command_call.hpp"
+
+namespace quorath {
+
+enum class JsonLayout { Pretty, Compact };
+
+template<typename T>
+using FileResult = std::expected<T, std::string>;
+
+// 1 to 64 bytes, each an ASCII letter, digit, '-' or '_'.
+bool is_valid_map_name(std::string_view name);
+// "settings.json" -> "settings.json.tmp"; a name without extension gets ".json.tmp".
+std::filesystem::path temp_json_path(const std::filesystem::path& path);
+// The JSON reader's message with the line and column: "trailing characters at line 1 column 4".
+FileResult<JsonValue> parse_json_text(std::string_view text);
+
+// A file directly in the application data folder, which is created first.
+FileResult<std::filesystem::path> app_data_file(const ApplicationHandle& app, std::string_view name);
+// Checks both names, creates maps/<world>/ and gives maps/<world>/<character>.json.
+FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::string_view world, std::string_view character);
+// Writes the value through the temporary sibling and renames it over the target; the target
+// keeps its old contents when anything fails.
+FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value, JsonLayout layout);
+// The parsed file; none when it does not exist.
+FileResult<std::optional<JsonValue>> read_json_file(const std::filesystem::path& path);
+CommandAnswer answer_json_or_null(const FileResult<std::optional<JsonValue>>& result);
+
+// The extension of the path's last name when it is a sound extension (case-insensitive).
+bool has_sound_extension(std::string_view path);
+
+CommandAnswer answer_load_settings(const CommandCall& call);
+CommandAnswer answer_save_settings(const CommandCall& call);
+CommandAnswer answer_load_triggers(const CommandCall& call);
+CommandAnswer answer_save_triggers(const CommandCall& call);
+CommandAnswer answer_load_map(const CommandCall& call);
+CommandAnswer answer_save_map(const CommandCall& call);
+CommandAnswer answer_delete_map(const CommandCall& call);
+CommandAnswer answer_read_sound(const CommandCall& call);
+CommandAnswer answer_fonts_dir(const CommandCall& call);
+
+} // namespace quorath
