@@ -5,15 +5,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "core/session.hpp"
+#include "tests/core/session_test_support.hpp"
 
 namespace quorath::chunking {
 
@@ -82,45 +81,12 @@ inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const s
   return outcome;
 }
 
-// A readable line per event, for failure messages.
-inline std::string describe(const SessionEvent& event) {
-  return std::visit(
-      [](const auto& e) -> std::string {
-        using E = std::decay_t<decltype(e)>;
-        if constexpr (std::is_same_v<E, TextEvent>) {
-          char colours[48];
-          std::snprintf(colours, sizeof colours, " fg=%06X bg=%06X", e.style.fg.value_or(0xFFFFFFFFu),
-                        e.style.bg.value_or(0xFFFFFFFFu));
-          return "text \"" + e.text + "\"" + colours + (e.style.italic ? " i" : "") +
-                 (e.style.underline ? " u" : "") + (e.style.strike ? " s" : "");
-        } else if constexpr (std::is_same_v<E, EchoEvent> || std::is_same_v<E, NoticeEvent>) {
-          return "line \"" + e.text + "\"";
-        } else if constexpr (std::is_same_v<E, InputMaskedEvent>) {
-          return std::string("inputMasked ") + (e.masked ? "true" : "false");
-        } else if constexpr (std::is_same_v<E, GmcpEvent>) {
-          return "gmcp " + e.package + " " + e.data.dump();
-        } else if constexpr (std::is_same_v<E, StatusEvent>) {
-          return std::string("status ") + (e.compressed ? "compressed " : "") + (e.gmcp ? "gmcp" : "");
-        } else {
-          return std::string(session_event_kind_name(session_event_kind(E{})));
-        }
-      },
-      event);
-}
-
+// What a split produced, readable, for failure messages.
 inline std::string describe(const FeedOutcome& outcome) {
-  std::string out = "consumed " + std::to_string(outcome.consumed) + ", current line \"" + outcome.current_line + "\"\n";
-  for (const SessionEvent& event : outcome.events) out += "  " + describe(event) + "\n";
-  for (const RoutedEvent& routed : outcome.comm_events) {
-    out += "  comm[" + routed.channel.value_or("") + "] " + describe(routed.event) + "\n";
-  }
-  out += "  outgoing";
-  char hex[4];
-  for (std::uint8_t byte : outcome.outgoing) {
-    std::snprintf(hex, sizeof hex, " %02X", byte);
-    out += hex;
-  }
-  return out + "\n";
+  return "consumed " + std::to_string(outcome.consumed) + ", current line \"" + outcome.current_line +
+         "\"\n  events: " + testing::describe(std::span<const SessionEvent>(outcome.events)) +
+         "\n  comm: " + testing::describe(std::span<const RoutedEvent>(outcome.comm_events)) +
+         "\n  outgoing: " + testing::hex(outcome.outgoing) + "\n";
 }
 
 } // namespace quorath::chunking

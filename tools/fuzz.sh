@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the session-core fuzzer with clang-14 (libFuzzer, ASan, UBSan) in build/fuzz and runs it
+# for at most SECONDS seconds (60 at most) from a copy of the committed seed corpus.
+# Usage: tools/fuzz.sh [SECONDS]   Exits non-zero when the fuzzer finds a crash or a mismatch.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-45}
+if ! [[ $seconds =~ ^[0-9]+$ ]] || (( seconds < 1 )); then
+  echo "usage: tools/fuzz.sh SECONDS (1 to 60)" >&2
+  exit 2
+fi
+(( seconds > 60 )) && seconds=60
+
+build=build/fuzz
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" session_feed_fuzzer
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp fuzz/corpus/session_feed/* "$work/"
+mkdir -p "$build/artifacts"
+
+# The corpus is a scratch copy: what the run adds is thrown away; crash inputs are kept in
+# build/fuzz/artifacts for reproduction.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/session_feed_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$work"
