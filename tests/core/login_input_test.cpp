@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/prompt_pattern.hpp"
+#include "core/session.hpp"
+#include "core/session_input.hpp"
+#include "tests/core/session_test_support.hpp"
+
+namespace quorath {
+namespace {
+
+using namespace quorath::testing;
+
+TEST(LoginInput, SendLineEncodesEscapesAndEchoes) {
+  struct Case {
+    const char* name;
+    Charset charset;
+    bool server_sent_iac;
+    bool local_echo;
+    bool masked;
+    std::string line;
+    Bytes wire;
+    const char* events;
+  };
+  const std::vector<Case> cases = {
+      {"auto still undecided sends windows-1252", Charset::Auto, false, true, false, "\u00e1", bytes({0xE1, "\r\n"}),
+       "echo:\u00e1"},
+      {"0xFF doubled once the server sent IAC", Charset::Cp1252, true, true, false, "\u00ff", bytes({0xFF, 0xFF, "\r\n"}),
+       "echo:\u00ff"},
+      {"0xFF single before the server sent IAC", Charset::Cp1252, false, true, false, "\u00ff", bytes({0xFF, "\r\n"}),
+       "echo:\u00ff"},
+      {"character missing from windows-1252", Charset::Cp1252, false, true, false, "a\u2192b", bytes({"a?b\r\n"}),
+       "echo:a\u2192b"},
+      {"UTF-8 sends the character's bytes", Charset::Utf8, true, true, false, "\u2192", bytes({0xE2, 0x86, 0x92, "\r\n"}),
+       "echo:\u2192"},
+      {"euro sign in windows-1252", Charset::Cp1252, false, true, false, "\u20ac", bytes({0x80, "\r\n"}), "echo:\u20ac"},
+      {"local echo off: a break", Charset::Cp1252, false, false, false, "look", bytes({"look\r\n"}), "break"},
+      {"masked input: a break, and the mask lifts with the line", Charset::Cp1252, false, true, true, "secret",
+       bytes({"secret\r\n"}), "break | masked:0"},
+      {"empty line sends only CR LF", Charset::Cp1252, false, true, false, "", bytes({"\r\n"}), "echo:"},
+      {"line ends inside the line are sent as they are", Charset::Cp1252, false, true, false, "a\rb", bytes({"a\rb\r\n"}),
+       "echo:a\rb"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SessionConfig config;
+    config.charset = row.charset;
+    config.local_echo = row.local_echo;
+    Session session = new_session(config);
+    session.server_sent_iac = row.server_sent_iac;
+    session.input_masked = row.masked;
+    session.current_line = "Senha: ";
+    const std::vector<RoutedEvent> events = send_line(session, row.line);
+    EXPECT_EQ(hex(session.outgoing), hex(row.wire));
+    EXPECT_EQ(describe(events), row.events);
+    EXPECT_TRUE(session.current_line.empty());
+    for (const RoutedEvent& routed : events) {
+      EXPECT_EQ(routed.sink, EventSink::Main);
+      EXPECT_FALSE(routed.channel.has_value());
+    }
+  }
+}
+
+TEST(LoginInput, SendLineReleasesHeldLineFirst) {
+  Session session = new_session({});
+  session.held_events = {TextEvent{"Ana: oi", {}}};
+  session.held_text = "Ana: oi";
+  session.line_hold_state = LineHoldState::Holding;
+  EXPECT_EQ(describe(send_line(session, "n")), "text:Ana: oi | echo:n");
+  EXPECT_TRUE(session.held_events.empty());
+  EXPECT_TRUE(session.held_text.empty());
+  EXPECT_EQ(session.line_hold_state, LineHoldState::Undecided);
+}
+
+TEST(LoginInput, InputMaskFollowsPromptAndEcho) {
+  struct Case {
+    const char* name;
+    std::string current_line;
+    bool server_echo;
+    std::optional<std::string> pattern;
+    bool was_masked;
+    const char* events;
+  };
+  const std::optional<std::string> standard = std::string(default_password_prompt);
+  const std::vector<Case> cases = {
+      {"Portuguese prompt", "Senha: ", false, standard, false, "masked:1"},
+      {"English prompt, no space", "Password:", false, standard, false, "masked:1"},
+      {"any letter case and spaces around the colon", "Your PASSWORD  :  ", false, standard, false, "masked:1"},
+      {"no-break space after the colon", "senha:\u00a0", false, standard, false, "masked:1"},
+      {"text after the prompt", "Senha: x", false, standard, false, ""},
+      {"the word without a colon", "the password is", false, standard, false, ""},
+      {"server echo masks whatever the line", "hello", true, standard, false, "masked:1"},
+      {"server echo without a pattern", "", true, std::nullopt, false, "masked:1"},
+      {"no pattern: the prompt alone does not mask", "Senha:", false, std::nullopt, false, ""},
+      {"pattern that does not compile", "Senha:", false, "(senha", false, ""},
+      {"still masked: no event", "Senha:", false, standard, true, ""},
+      {"unmasked when the prompt line is gone", "", false, standard, true, "masked:0"},
+      {"own pattern", "PIN>", false, "PIN>$", false, "masked:1"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SessionConfig config;
+    config.password_prompt = row.pattern;
+    Session session = new_session(config);
+    session.current_line = row.current_line;
+    session.remote_enabled[1] = row.server_echo;
+    session.input_masked = row.was_masked;
+    std::vector<SessionEvent> events;
+    update_input_mask(session, events);
+    EXPECT_EQ(describe(events), row.events);
+    EXPECT_EQ(session.input_masked, row.was_masked != !std::string_view(row.events).empty());
+  }
+}
+
+TEST(LoginInput, ServerEchoMasksThroughTheStream) {
+  Session session = new_session({});
+  std::vector<SessionEvent> events;
+  session_feed(session, bytes({IAC, WILL, 1}), events);
+  update_input_mask(session, events);
+  session_feed(session, bytes({IAC, WONT, 1, "Senha: "}), events);
+  update_input_mask(session, events);
+  session_feed(session, bytes({"\r\n> "}), events);
+  update_input_mask(session, events);
+  EXPECT_EQ(describe(events), "masked:1 | text:Senha:  | break | text:>  | masked:0");
+}
+
+TEST(LoginInput, AutoLoginSendsNameThenPassword) {
+  struct Case {
+    const char* name;
+    std::optional<LoginCredentials> login;
+    Bytes wire;
+  };
+  // The server asks for the name, then for the password; the client answers each prompt once.
+  const std::vector<Case> cases = {
+      {"name and password", LoginCredentials{"ana", "pw"}, bytes({"ana\r\npw\r\n"})},
+      {"no login", std::nullopt, {}},
+      {"empty name sends nothing, password included", LoginCredentials{"", "pw"}, {}},
+      {"empty password is an empty line", LoginCredentials{"ana", ""}, bytes({"ana\r\n\r\n"})},
+      {"no password: only the name", LoginCredentials{"ana", std::nullopt}, bytes({"ana\r\n"})},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Session session = new_session({});
+    if (row.login) set_login(session, *row.login);
+    std::vector<RoutedEvent> sent;
+    auto read = [&](const Bytes& chunk) {
+      std::vector<SessionEvent> events;
+      session_feed(session, chunk, events);
+      update_input_mask(session, events);
+      const bool prompt = std::ranges::any_of(events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
+      for (RoutedEvent& routed : auto_login_step(session, prompt)) sent.push_back(std::move(routed));
+    };
+    read(bytes({IAC, GA}));  // no text yet: nothing typed
+    read(bytes({"Bem-vindo! Nome: "}));
+    read(bytes({"\r\nSenha: "}));
+    read(bytes({"\r\nOla.\r\n"}));
+    EXPECT_EQ(hex(session.outgoing), hex(row.wire));
+    // The password goes out while the input is masked, so it is never echoed.
+    for (const RoutedEvent& routed : sent) EXPECT_NE(describe(routed.event), "echo:pw");
+  }
+}
+
+TEST(LoginInput, AutoLoginSendsEachLineOnce) {
+  Session session = new_session({});
+  set_login(session, LoginCredentials{"ana", "pw"});
+  EXPECT_TRUE(auto_login_step(session, false).empty());
+  EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
+  EXPECT_TRUE(auto_login_step(session, true).empty());
+  session.input_masked = true;
+  EXPECT_EQ(describe(auto_login_step(session, false)), "break | masked:0");
+  session.input_masked = true;
+  EXPECT_TRUE(auto_login_step(session, true).empty());
+  EXPECT_EQ(hex(session.outgoing), hex(bytes({"ana\r\npw\r\n"})));
+}
+
+TEST(LoginInput, EscapeIacDoublesEveryFF) {
+  EXPECT_EQ(hex(escape_iac(bytes({0xFF, "a", 0xFF, 0xFF}))), hex(bytes({0xFF, 0xFF, "a", 0xFF, 0xFF, 0xFF, 0xFF})));
+  EXPECT_TRUE(escape_iac({}).empty());
+}
+
+TEST(LoginPromptPattern, WhiteSpaceClassesFollowUnicode) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"(a\sb)", R"(a[\t-\r\x{85}\p{Z}]b)"},
+      {R"([\s:])", R"([\t-\r\x{85}\p{Z}:])"},
+      {R"(\S+)", R"([^\t-\r\x{85}\p{Z}]+)"},
+      {R"([^\S])", R"([^\S])"},
+      {R"(\\s)", R"(\\s)"},
+      {R"([]\s])", R"([]\t-\r\x{85}\p{Z}])"},
+      {R"([[:alpha:]\s]x)", R"([[:alpha:]\t-\r\x{85}\p{Z}]x)"},
+      {R"(\d\w$)", R"(\d\w$)"},
+  };
+  for (const auto& [pattern, widened] : cases) EXPECT_EQ(widen_white_space_classes(pattern), widened) << pattern;
+}
+
+TEST(LoginPromptPattern, MatchesAnywhereAndFailsQuietly) {
+  const auto pattern = PromptPattern::compile(default_password_prompt);
+  ASSERT_TRUE(pattern.has_value());
+  EXPECT_TRUE(pattern->matches_anywhere("Digite sua senha:"));
+  EXPECT_TRUE(pattern->matches_anywhere("SeNhA :\t"));
+  EXPECT_FALSE(pattern->matches_anywhere("senha: e depois"));
+  EXPECT_FALSE(pattern->matches_anywhere(""));
+  EXPECT_FALSE(PromptPattern::compile("(?i)(senha").has_value());
+  EXPECT_FALSE(PromptPattern::compile("a{2,1}").has_value());
+}
+
+} // namespace
+} // namespace quorath
