@@ -1,0 +1,116 @@
+#include "platform/gtk/page_scripts.hpp"
+
+#include "base/json_value.hpp"
+
+namespace quorath {
+namespace {
+
+// The page side of the bridge. Arguments are turned into JSON text here, because WebKit drops a
+// message holding anything it cannot copy (a function, say) and its promise would never settle.
+// Answers come back as JSON text: {"ok": value}, {"err": "text"} or {"bytes": "base64"}.
+constexpr std::string_view bridge_body = R"JS(
+  if (window.quorath) return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quorath;
+  if (!handler) return;
+
+  function toBase64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+  function fromBase64(text) {
+    const raw = atob(text);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+    return bytes;
+  }
+
+  function post(kind, cmd, args) {
+    const message = { kind: kind, cmd: String(cmd) };
+    try {
+      if (args instanceof Uint8Array || args instanceof ArrayBuffer)
+        message.bytes = toBase64(new Uint8Array(args));
+      else
+        message.args = JSON.stringify(args === undefined ? {} : args);
+    } catch (error) {
+      return Promise.reject(String(error && error.message ? error.message : error));
+    }
+    if (message.args === undefined && message.bytes === undefined) message.args = "null";
+    return handler.postMessage(JSON.stringify(message)).then(function (reply) {
+      const answer = JSON.parse(reply);
+      if (Object.prototype.hasOwnProperty.call(answer, "err")) throw answer.err;
+      return answer;
+    });
+  }
+
+  // Channels: messages carry a per-channel sequence number; they are handed to the page in
+  // that order, whatever order they arrive in.
+  const channels = new Map();
+  let nextChannel = 1;
+
+  function deliverOne(entry, id, item) {
+    if (item.length === 1) {
+      entry.ended = true;
+    } else {
+      entry.pending.set(item[1], item[2]);
+    }
+    while (entry.pending.has(entry.next)) {
+      const message = entry.pending.get(entry.next);
+      entry.pending.delete(entry.next);
+      entry.next += 1;
+      try { entry.onMessage(message); } catch (error) { console.error(error); }
+    }
+    if (entry.ended && entry.pending.size === 0) {
+      channels.delete(id);
+      if (entry.onEnd) { try { entry.onEnd(); } catch (error) { console.error(error); } }
+    }
+  }
+
+  const bridge = {
+    invoke: function (cmd, args) {
+      return post("invoke", cmd, args).then(function (answer) {
+        return Object.prototype.hasOwnProperty.call(answer, "bytes") ? fromBase64(answer.bytes) : answer.ok;
+      });
+    },
+    invokeBytes: function (cmd, args) {
+      return post("invoke", cmd, args).then(function (answer) {
+        if (Object.prototype.hasOwnProperty.call(answer, "bytes")) return fromBase64(answer.bytes);
+        throw "the answer of " + cmd + " is not raw bytes";
+      });
+    },
+    channel: function (onMessage, onEnd) {
+      if (typeof onMessage !== "function") throw new TypeError("channel needs a message function");
+      const id = nextChannel++;
+      channels.set(id, { onMessage: onMessage, onEnd: onEnd, next: 0, pending: new Map(), ended: false });
+      return "channel:" + id;
+    },
+    shell: function (op, args) {
+      return post("shell", op, args).then(function (answer) { return answer.ok; });
+    },
+  };
+  Object.defineProperty(bridge, "label", { value: LABEL, enumerable: true });
+  Object.defineProperty(bridge, "__deliver", {
+    value: function (items) {
+      for (const item of items) {
+        const entry = channels.get(item[0]);
+        if (entry) deliverOne(entry, item[0], item);
+      }
+    },
+  });
+  Object.defineProperty(window, "quorath", { value: Object.freeze(bridge), enumerable: true });
+)JS";
+
+} // namespace
+
+std::string page_bridge_script(std::string_view window_label)
+{
+    std::string script = "(function () {\n  const LABEL = ";
+    script += JsonValue(std::string(window_label)).dump();
+    script += ";";
+    script += bridge_body;
+    script += "})();\n";
+    return script;
+}
+
+} // namespace quorath

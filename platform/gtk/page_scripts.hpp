@@ -1,0 +1,15 @@
+#pragma once
+// Scripts the shell puts into every page before the page's own scripts run.
+#include <string>
+#include <string_view>
+
+namespace quorath {
+
+// The name of the script message handler that carries page calls to native code.
+inline constexpr std::string_view page_message_handler = "quorath";
+
+// `window.quorath`: invoke, invokeBytes, channel, shell and the window's label. Native code
+// delivers channel messages by calling `window.quorath.__deliver`.
+[[nodiscard]] std::string page_bridge_script(std::string_view window_label);
+
+} // namespace quorath
