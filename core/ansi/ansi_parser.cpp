@@ -24,8 +24,24 @@ constexpr std::uint8_t bright = 8;
 // Characters that Ground drops: C0 controls other than those it acts on, DEL and C1 controls.
 bool is_dropped_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
 
-// Printable ASCII, the common case, gathered into runs without per-character dispatch.
-bool is_plain_ascii(unsigned char byte) { return byte >= 0x20 && byte < 0x7F; }
+// The end of the run of printable characters that starts at `pos`: the common case, gathered
+// into one append instead of going through the state machine character by character.
+std::size_t printable_run_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      ++pos;
+      continue;
+    }
+    if (byte < 0x80) break;
+    const Utf8Char ch = read_utf8_char(text, pos);
+    // C1 controls are dropped, and malformed bytes become U+FFFD, on the slow path.
+    const bool malformed = ch.cp == replacement_character && text.substr(pos, 3) != "\xEF\xBF\xBD";
+    if (ch.cp <= 0x9F || malformed) break;
+    pos += ch.length;
+  }
+  return pos;
+}
 
 void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<SessionEvent>& events) {
   const auto plus_bright = [&](std::uint8_t index) {
@@ -80,14 +96,15 @@ void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vecto
   parser.escape_state = EscapeState::Ground;
   if (parser.csi_ignored) return;
   if (final_byte == 'J') {
-    const std::vector<std::int32_t> params = parse_sgr_params(parser.csi_params);
-    if (std::find(params.begin(), params.end(), 2) != params.end()) {
+    bool clear = false;
+    for_each_sgr_param(parser.csi_params, [&](std::int32_t value) { clear = clear || value == 2; });
+    if (clear) {
       ansi_flush_text(parser, events);
       events.emplace_back(ClearScreenEvent{});
     }
   } else if (final_byte == 'm') {
     ansi_flush_text(parser, events);
-    for (const std::int32_t value : parse_sgr_params(parser.csi_params)) apply_sgr_parameter(parser, value, events);
+    for_each_sgr_param(parser.csi_params, [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
   }
   // Every other final (cursor movement, erase line, ...) is skipped without flushing.
 }
@@ -123,7 +140,8 @@ TextStyle ansi_current_style(const AnsiParser& parser) {
 
 void ansi_flush_text(AnsiParser& parser, std::vector<SessionEvent>& events) {
   if (parser.pending_text.empty()) return;
-  events.emplace_back(TextEvent{std::move(parser.pending_text), ansi_current_style(parser)});
+  // A copy, so that the buffer keeps its room for the next run and the event gets an exact fit.
+  events.emplace_back(TextEvent{parser.pending_text, ansi_current_style(parser)});
   parser.pending_text.clear();
 }
 
@@ -162,8 +180,7 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
   std::size_t pos = 0;
   while (pos < text.size()) {
     if (parser.escape_state == EscapeState::Ground) {
-      std::size_t end = pos;
-      while (end < text.size() && is_plain_ascii(static_cast<unsigned char>(text[end]))) ++end;
+      const std::size_t end = printable_run_end(text, pos);
       if (end != pos) {
         parser.pending_text.append(text.substr(pos, end - pos));
         parser.last_newline.reset();
@@ -171,7 +188,8 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
         continue;
       }
     }
-    const Utf8Char ch = read_utf8_char(text, pos);
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    const Utf8Char ch = byte < 0x80 ? Utf8Char{byte, 1} : read_utf8_char(text, pos);
     pos += ch.length;
     switch (parser.escape_state) {
     case EscapeState::Ground:

@@ -1,0 +1,106 @@
+// The session core's pipeline (session_feed plus writing the page's "events" messages) beside a
+// bare libtelnet tokenizing pass, both over the same generated game stream in 64 KiB reads.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <libtelnet.h>
+
+#include "bench/core/game_stream.hpp"
+#include "core/connection_event.hpp"
+#include "core/session.hpp"
+
+namespace {
+
+using namespace quorath;
+
+constexpr std::size_t stream_size = 4 * 1024 * 1024;
+constexpr std::size_t read_size = 64 * 1024;
+
+const std::vector<std::uint8_t>& game_stream() {
+  static const std::vector<std::uint8_t> stream = bench::make_game_stream(stream_size);
+  return stream;
+}
+
+template <typename OnRead>
+void for_each_read(const std::vector<std::uint8_t>& stream, OnRead on_read) {
+  for (std::size_t pos = 0; pos < stream.size(); pos += read_size) {
+    on_read(std::span<const std::uint8_t>(stream).subspan(pos, std::min(read_size, stream.size() - pos)));
+  }
+}
+
+// What the connection task does with one read, short of the socket: feed, batch, write the JSON.
+// The batch's list is reused from read to read; the writer makes a new text for every message.
+std::size_t handle_read(Session& session, std::span<const std::uint8_t> read, std::vector<SessionEvent>& events,
+                        ConnectionEvent& message) {
+  events.clear();
+  session_feed(session, read, events);
+  message.events.clear();
+  for (SessionEvent& event : events) message.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
+  for (RoutedEvent& routed : session.comm_events) message.events.push_back(std::move(routed));
+  session.comm_events.clear();
+  session.outgoing.clear();
+  if (message.events.empty()) return 0;
+  return write_connection_event(message).size();
+}
+
+void BM_SessionFeedAndEventsJson(benchmark::State& state) {
+  const auto& stream = game_stream();
+  std::vector<SessionEvent> events;
+  ConnectionEvent message = ConnectionEvent::batch({});
+  std::size_t json_bytes = 0;
+  for (auto _ : state) {
+    Session session = new_session(SessionConfig{});
+    for_each_read(stream, [&](std::span<const std::uint8_t> read) {
+      json_bytes += handle_read(session, read, events, message);
+    });
+    benchmark::DoNotOptimize(json_bytes);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+  state.counters["json_per_server_byte"] =
+      static_cast<double>(json_bytes) / static_cast<double>(state.iterations() * stream.size());
+}
+BENCHMARK(BM_SessionFeedAndEventsJson)->Unit(benchmark::kMillisecond);
+
+// The feed alone, to tell the session's share from the JSON writer's.
+void BM_SessionFeedOnly(benchmark::State& state) {
+  const auto& stream = game_stream();
+  std::vector<SessionEvent> events;
+  for (auto _ : state) {
+    Session session = new_session(SessionConfig{});
+    for_each_read(stream, [&](std::span<const std::uint8_t> read) {
+      events.clear();
+      session_feed(session, read, events);
+      session.comm_events.clear();
+      session.outgoing.clear();
+      benchmark::DoNotOptimize(events.data());
+    });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_SessionFeedOnly)->Unit(benchmark::kMillisecond);
+
+void ignore_telnet_event(telnet_t*, telnet_event_t*, void*) {}
+
+void BM_LibtelnetTokenize(benchmark::State& state) {
+  const auto& stream = game_stream();
+  static const telnet_telopt_t no_options[] = {{-1, 0, 0}};
+  for (auto _ : state) {
+    telnet_t* telnet = telnet_init(no_options, ignore_telnet_event, 0, nullptr);
+    for_each_read(stream, [&](std::span<const std::uint8_t> read) {
+      telnet_recv(telnet, reinterpret_cast<const char*>(read.data()), read.size());
+    });
+    telnet_free(telnet);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_LibtelnetTokenize)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
