@@ -26,7 +26,7 @@ inline constexpr std::string_view invalid_utf8_text = "stream did not contain va
 std::string os_error_text(int error_number);
 IoError os_error(int error_number);
 
-bool is_valid_utf8(std::string_view bytes);
+bool is_utf8_text(std::string_view bytes);
 
 // Creates the folder and all missing parents (mode 0777 before the umask); an existing folder
 // is no error.

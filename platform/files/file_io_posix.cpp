@@ -66,7 +66,7 @@ std::string os_error_text(int error_number)
 
 IoError os_error(int error_number) { return IoError { os_error_text(error_number), error_number == ENOENT }; }
 
-bool is_valid_utf8(std::string_view bytes)
+bool is_utf8_text(std::string_view bytes)
 {
     std::size_t i = 0;
     const std::size_t n = bytes.size();
@@ -127,7 +127,7 @@ IoResult<std::string> read_file_text(const std::filesystem::path& path)
     if (!bytes)
         return std::unexpected(std::move(bytes.error()));
     std::string text(bytes->begin(), bytes->end());
-    if (!is_valid_utf8(text))
+    if (!is_utf8_text(text))
         return std::unexpected(IoError { std::string(invalid_utf8_text), false });
     return text;
 }
