@@ -96,10 +96,15 @@ std::expected<std::vector<GlyphBitmap>, std::string> rasterize_chars(const Cache
       glyph = render_face_glyph(face, spec.size_px, spec.antialias, U'?');
       if (!glyph) return std::unexpected(std::move(glyph.error()));
       if (!*glyph) {
-        // A face without "?" either: an empty glyph that still takes a cell's advance.
+        // A face without "?" either: an empty glyph that still takes a cell's advance (the
+        // strike's average width, as a bitmap font has no size to ask).
         const FT_Face ft = face.face.get();
         GlyphBitmap blank;
-        blank.advance = ft->size ? round_26_6(ft->size->metrics.max_advance) : 0;
+        if (ft->size && ft->size->metrics.max_advance != 0) {
+          blank.advance = round_26_6(ft->size->metrics.max_advance);
+        } else if (ft->num_fixed_sizes > 0) {
+          blank.advance = ft->available_sizes[0].width;
+        }
         glyph = std::optional<GlyphBitmap>(std::move(blank));
       }
     }
