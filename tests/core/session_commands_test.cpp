@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/session.hpp"
+#include "core/session_commands.hpp"
+#include "core/session_input.hpp"
+#include "tests/core/session_test_support.hpp"
+
+namespace quorath {
+namespace {
+
+using namespace quorath::testing;
+
+TEST(SessionCommands, SetAllowGmcp) {
+  struct Case {
+    const char* name;
+    bool offered;
+    bool on;
+    bool compressed;
+    bool allowed;
+    std::string outgoing;
+    const char* events;
+  };
+  const std::vector<Case> cases = {
+      {"allowed before any offer: nothing yet", false, false, false, true, "", ""},
+      {"allowed after an offer: DO and hello", true, false, false, true, hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()),
+       "status:-g"},
+      {"allowed while on: nothing", true, true, false, true, "", ""},
+      {"refused while on: DONT", true, true, false, false, hex(bytes({IAC, DONT, 201})), "status:--"},
+      {"refused while off: nothing", true, false, false, false, "", ""},
+      {"status tells compression too", true, true, true, false, hex(bytes({IAC, DONT, 201})), "status:c-"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Session session = new_session({});
+    session.gmcp_offered = row.offered;
+    session.remote_enabled[201] = row.on;
+    if (row.compressed) session.inflater.emplace();
+    EXPECT_EQ(describe(set_allow_gmcp(session, row.allowed)), row.events);
+    EXPECT_EQ(hex(session.outgoing), row.outgoing);
+    EXPECT_EQ(session.config.allow_gmcp, row.allowed);
+  }
+}
+
+TEST(SessionCommands, AllowGmcpDecidesLaterOffers) {
+  SessionConfig config;
+  config.allow_gmcp = false;
+  Session session = new_session(config);
+  set_allow_gmcp(session, true);
+  std::vector<SessionEvent> events;
+  session_feed(session, bytes({IAC, WILL, 201}), events);
+  EXPECT_EQ(describe(events), "status:-g");
+
+  Session refusing = new_session({});
+  set_allow_gmcp(refusing, false);
+  session_feed(refusing, bytes({IAC, WILL, 201}), events);
+  EXPECT_EQ(hex(refusing.outgoing), hex(bytes({IAC, DONT, 201})));
+}
+
+TEST(SessionCommands, SetCommInMainReleasesHeldText) {
+  Session session = new_session({});
+  session.config.comm_in_main = false;
+  session.recent_comm_lines.push_back({"Ana: oi", 0});
+  std::vector<SessionEvent> main;
+  main.emplace_back(TextEvent{"Ana:", {}});
+  EXPECT_TRUE(dedupe_main_lines(session, std::move(main)).empty());
+
+  EXPECT_TRUE(set_comm_in_main(session, false).empty());
+  EXPECT_EQ(session.line_hold_state, LineHoldState::Holding);
+
+  EXPECT_EQ(describe(set_comm_in_main(session, true)), "text:Ana:");
+  EXPECT_TRUE(session.config.comm_in_main);
+  EXPECT_TRUE(session.recent_comm_lines.empty());
+  EXPECT_TRUE(session.held_text.empty());
+  EXPECT_TRUE(session.held_events.empty());
+  EXPECT_EQ(session.line_hold_state, LineHoldState::PassThrough);
+
+  Session undecided = new_session({});
+  EXPECT_TRUE(set_comm_in_main(undecided, true).empty());
+  EXPECT_EQ(undecided.line_hold_state, LineHoldState::Undecided);
+}
+
+TEST(SessionCommands, ReconfigureAppliesEchoCharsetAndPrompt) {
+  SessionConfig initial;
+  initial.charset = Charset::Auto;
+  Session session = new_session(initial);
+  std::vector<SessionEvent> events;
+  session_feed(session, bytes({0xC3, 0xA9}), events);
+  ASSERT_EQ(session.decoder.decoder_mode, DecoderMode::Utf8);
+
+  SessionConfig next = initial;
+  next.local_echo = false;
+  next.allow_mccp = false;
+  next.allow_gmcp = false;
+  next.comm_in_main = false;
+  reconfigure_session(session, next, std::nullopt);
+  // The same charset keeps the choice already made; the settings with commands of their own stay.
+  EXPECT_EQ(session.decoder.decoder_mode, DecoderMode::Utf8);
+  EXPECT_FALSE(session.config.local_echo);
+  EXPECT_TRUE(session.config.allow_mccp);
+  EXPECT_TRUE(session.config.allow_gmcp);
+  EXPECT_TRUE(session.config.comm_in_main);
+
+  next.charset = Charset::Cp1252;
+  reconfigure_session(session, next, std::nullopt);
+  EXPECT_EQ(session.decoder.decoder_mode, DecoderMode::Windows1252);
+  next.charset = Charset::Auto;
+  reconfigure_session(session, next, std::nullopt);
+  EXPECT_EQ(session.decoder.decoder_mode, DecoderMode::Undecided);
+  EXPECT_EQ(session.config.charset, Charset::Auto);
+
+  session.current_line = "PIN:";
+  auto masked_after = [&](std::optional<std::string> prompt) {
+    next.password_prompt = std::move(prompt);
+    reconfigure_session(session, next, std::nullopt);
+    std::vector<SessionEvent> mask;
+    update_input_mask(session, mask);
+    return session.input_masked;
+  };
+  EXPECT_FALSE(masked_after(std::string(default_password_prompt)));
+  EXPECT_TRUE(masked_after("PIN:$"));
+  EXPECT_TRUE(masked_after("PIN:$"));
+  EXPECT_FALSE(masked_after(std::nullopt));
+  EXPECT_FALSE(session.prompt_pattern.has_value());
+  EXPECT_FALSE(masked_after("PIN:("));
+  EXPECT_EQ(session.config.password_prompt, "PIN:(");
+}
+
+TEST(SessionCommands, ReconfigureReplacesLoginAndMaySendThePassword) {
+  Session session = new_session({});
+  set_login(session, LoginCredentials{"ana", std::nullopt});
+  EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
+  session.input_masked = true;
+  session.outgoing.clear();
+
+  // A password that has just become known goes out at once; the name is not typed again.
+  EXPECT_EQ(describe(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"})), "break | masked:0");
+  EXPECT_EQ(hex(session.outgoing), hex(bytes({"pw\r\n"})));
+  EXPECT_TRUE(session.name_sent);
+  EXPECT_TRUE(session.password_sent);
+  EXPECT_EQ(session.login, (LoginCredentials{"bia", "pw"}));
+
+  EXPECT_TRUE(reconfigure_session(session, {}, std::nullopt).empty());
+  EXPECT_FALSE(session.login.has_value());
+  EXPECT_TRUE(session.name_sent);
+}
+
+} // namespace
+} // namespace quorath
