@@ -49,13 +49,17 @@ std::size_t handle_read(Session& session, std::span<const std::uint8_t> read, st
   return write_connection_event(message).size();
 }
 
+// Argument 1: GMCP on, as the game runs; 0: the session refuses GMCP and skips its messages
+// unparsed, which shows the share of GMCP's JSON reading.
 void BM_SessionFeedAndEventsJson(benchmark::State& state) {
   const auto& stream = game_stream();
+  SessionConfig config;
+  config.allow_gmcp = state.range(0) != 0;
   std::vector<SessionEvent> events;
   ConnectionEvent message = ConnectionEvent::batch({});
   std::size_t json_bytes = 0;
   for (auto _ : state) {
-    Session session = new_session(SessionConfig{});
+    Session session = new_session(config);
     for_each_read(stream, [&](std::span<const std::uint8_t> read) {
       json_bytes += handle_read(session, read, events, message);
     });
@@ -65,7 +69,7 @@ void BM_SessionFeedAndEventsJson(benchmark::State& state) {
   state.counters["json_per_server_byte"] =
       static_cast<double>(json_bytes) / static_cast<double>(state.iterations() * stream.size());
 }
-BENCHMARK(BM_SessionFeedAndEventsJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionFeedAndEventsJson)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The feed alone, to tell the session's share from the JSON writer's.
 void BM_SessionFeedOnly(benchmark::State& state) {

@@ -24,6 +24,14 @@ struct FeedOutcome {
   // Stream bytes taken as telnet data; less than the stream when compression started, since
   // what follows is then compressed data for the inflater.
   std::size_t consumed = 0;
+  // Where the stream left the session: the same whatever the split.
+  AnsiParser ansi;
+  NetworkDecoder decoder;
+  OptionFlags remote_enabled{};
+  OptionFlags local_enabled{};
+  OptionFlags refused{};
+  std::uint8_t ttype_index = 0;
+  bool server_sent_iac = false;
   bool operator==(const FeedOutcome&) const = default;
 };
 
@@ -78,6 +86,13 @@ inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const s
   }
   outcome.consumed = start;
   outcome.current_line = session.current_line;
+  outcome.ansi = session.ansi;
+  outcome.decoder = session.decoder;
+  outcome.remote_enabled = session.remote_enabled;
+  outcome.local_enabled = session.local_enabled;
+  outcome.refused = session.refused;
+  outcome.ttype_index = session.ttype_index;
+  outcome.server_sent_iac = session.server_sent_iac;
   return outcome;
 }
 
