@@ -43,6 +43,14 @@ std::size_t printable_run_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+bool is_parameter_byte(char32_t ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
+
+// The end of the run of digits and semicolons that starts at `pos`.
+std::size_t parameter_run_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size() && is_parameter_byte(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
 void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<SessionEvent>& events) {
   const auto plus_bright = [&](std::uint8_t index) {
     return static_cast<std::uint8_t>(parser.bold ? index + bright : index);
@@ -110,7 +118,7 @@ void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vecto
 }
 
 void csi_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events) {
-  if ((ch >= '0' && ch <= '9') || ch == ';') {
+  if (is_parameter_byte(ch)) {
     parser.csi_params.push_back(static_cast<char>(ch));
   } else if (ch == line_feed || ch == carriage_return || ch == escape) {
     parser.escape_state = EscapeState::Ground;
@@ -184,6 +192,13 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
       if (end != pos) {
         parser.pending_text.append(text.substr(pos, end - pos));
         parser.last_newline.reset();
+        pos = end;
+        continue;
+      }
+    } else if (parser.escape_state == EscapeState::Csi) {
+      const std::size_t end = parameter_run_end(text, pos);
+      if (end != pos) {
+        parser.csi_params.append(text.substr(pos, end - pos));
         pos = end;
         continue;
       }
