@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/basic_commands/basic_commands.hpp"
+#include "app/glyph_service/glyph_commands.hpp"
 #include "app/passwords/world_passwords.hpp"
 #include "app/userdata/user_data_files.hpp"
 
@@ -44,9 +45,9 @@ constexpr std::array commands {
     CommandDescriptor { "export_all", RunMode::Task },
     CommandDescriptor { "check_update", RunMode::Task },
     CommandDescriptor { "install_update", RunMode::Task },
-    CommandDescriptor { "rasterize", RunMode::Task },
-    CommandDescriptor { "font_metrics", RunMode::Task },
-    CommandDescriptor { "font_families", RunMode::Task },
+    CommandDescriptor { "rasterize", RunMode::Task, nullptr, rasterize_command },
+    CommandDescriptor { "font_metrics", RunMode::Task, nullptr, font_metrics_command },
+    CommandDescriptor { "font_families", RunMode::Task, nullptr, font_families_command },
 };
 
 static_assert(commands.size() == 34);

@@ -9,7 +9,13 @@ namespace {
 
 asio::awaitable<void> run_task_command(CommandCall call, const CommandDescriptor* command)
 {
-    CommandAnswer answer = command->run_async ? co_await command->run_async(call) : command->run(call);
+    // Not a conditional expression: g++ 12 destroys the awaited result twice when co_await
+    // stands in one.
+    CommandAnswer answer;
+    if (command->run_async)
+        answer = co_await command->run_async(call);
+    else
+        answer = command->run(call);
     call.reply.answer(std::move(answer));
 }
 
