@@ -7,6 +7,7 @@
 #include "app/glyph_service/glyph_commands.hpp"
 #include "app/passwords/world_passwords.hpp"
 #include "app/userdata/user_data_files.hpp"
+#include "app/windows/window_handlers.hpp"
 
 namespace quorath {
 
@@ -35,9 +36,9 @@ constexpr std::array commands {
     CommandDescriptor { "is_dev_build", RunMode::AtOnce, answer_false },
     CommandDescriptor { "system_beep", RunMode::AtOnce, answer_false },
     CommandDescriptor { "set_translucent", RunMode::AtOnce, answer_set_translucent },
-    CommandDescriptor { "close_chat_window", RunMode::AtOnce },
-    CommandDescriptor { "open_chat_window", RunMode::Task },
-    CommandDescriptor { "new_window", RunMode::Task },
+    CommandDescriptor { "close_chat_window", RunMode::AtOnce, answer_close_chat_window },
+    CommandDescriptor { "open_chat_window", RunMode::Task, answer_open_chat_window },
+    CommandDescriptor { "new_window", RunMode::Task, answer_new_window },
     CommandDescriptor { "pick_sound", RunMode::Task },
     CommandDescriptor { "list_import", RunMode::Task },
     CommandDescriptor { "list_export", RunMode::Task },

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "app/config/program_config.hpp"
 #include "app/windows/chat_placement.hpp"
 #include "app/windows/window_requests.hpp"
 
@@ -65,11 +66,14 @@ ShellResult<void> close_chat_window(const ApplicationHandle& app, const ShellWin
 
 ShellResult<void> new_window(const ApplicationHandle& app, double width)
 {
+    // The start-up registers the configured windows; a backend that does not (the headless
+    // one) uses the compiled-in configuration directly.
     auto definitions = app.state().get<WindowDefinitions>();
-    if (!definitions || definitions->windows.empty())
+    const std::vector<MainWindowSpec> configured = definitions ? definitions->windows : program_config().windows;
+    if (configured.empty())
         return std::unexpected(std::string(no_window_config_text));
 
-    MainWindowSpec spec = definitions->windows.front();
+    MainWindowSpec spec = configured.front();
     const double min_width = spec.min_size ? spec.min_size->width : 0.0;
     spec.size.width = std::fmax(width, min_width);
     spec.label = "window-" + std::to_string(next_window_number());

@@ -9,6 +9,7 @@
 #include <glib-unix.h>
 
 #include "platform/bridge/command_call.hpp"
+#include "platform/files/app_data_folder.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/gdk_monitors.hpp"
 #include "platform/gtk/main_thread.hpp"
@@ -571,15 +572,7 @@ ShellResult<std::optional<MonitorInfo>> GtkWindowShell::monitor_of(std::string_v
 
 ShellResult<std::filesystem::path> GtkWindowShell::app_data_dir()
 {
-    // The per-user data folder of the freedesktop layout, named by the application identifier.
-    std::filesystem::path base;
-    if (const char* data_home = std::getenv("XDG_DATA_HOME"); data_home && *data_home == '/')
-        base = data_home;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".local" / "share";
-    else
-        return std::unexpected(std::string("unknown path"));
-    return base / m_program->config.identifier;
+    return app_data_folder(m_program->config.identifier);
 }
 
 ShellResult<void> GtkWindowShell::restart()

@@ -269,10 +269,22 @@ TEST(NewWindowTest, WithoutConfiguredWindowsAnswersNoWindowConfig)
 {
     auto shell = std::make_shared<RecordingShell>();
     ApplicationHandle app {shell, std::make_shared<ManagedState>()};
-    EXPECT_EQ(error_of(new_window(app, 800)), "no window config");
     app.state().manage(WindowDefinitions {});
     EXPECT_EQ(error_of(new_window(app, 800)), "no window config");
     EXPECT_TRUE(shell->windows.empty());
+}
+
+TEST(NewWindowTest, WithoutRegisteredDefinitionsUsesTheCompiledInWindow)
+{
+    auto shell = std::make_shared<RecordingShell>();
+    ApplicationHandle app {shell, std::make_shared<ManagedState>()};
+    ASSERT_TRUE(new_window(app, 100));
+    ASSERT_EQ(shell->windows.size(), 1u);
+    const NewWindowRequest& request = shell->windows.begin()->second.request;
+    EXPECT_TRUE(request.label.starts_with("window-"));
+    EXPECT_EQ(request.page, "index.html");
+    EXPECT_EQ(request.inner_size, (LogicalSize {480, 760}));
+    EXPECT_TRUE(request.transparent);
 }
 
 TEST(WindowRequestTest, ChatLabelsFollowTheCaller)
