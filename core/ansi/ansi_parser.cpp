@@ -1,6 +1,5 @@
 #include "core/ansi/ansi_parser.hpp"
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 

@@ -92,6 +92,8 @@ TEST(AnsiParser, TextLineEndsAndControls) {
       {"tab kept, other controls dropped", {"a\tb\x01\x08\x7F" "c"}, "text \"a\tbc\" {}\n"},
       {"C1 controls dropped, letters kept", {"\xC2\x85\xC3\xA9\xC2\x9F!"}, "text \"\xC3\xA9!\" {}\n"},
       {"dropped control still ends a line pair", {"\r\x01\n"}, "break\nbreak\n"},
+      {"malformed text becomes U+FFFD, a real one stays", {"a\xF0\x90\x80" "b\xEF\xBF\xBD\xC3"},
+       "text \"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\" {}\n"},
       {"escape then letter shows the letter", {"\x1B" "x"}, "text \"x\" {}\n"},
       {"escape escape waits", {"\x1B\x1B[31mr"}, "text \"r\" {fg=C00000}\n"},
       {"escape ends a line pair", {"\r\x1B" "x\n"}, "break\ntext \"x\" {}\nbreak\n"},
