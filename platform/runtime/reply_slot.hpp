@@ -42,7 +42,7 @@ void finish_reply_slot(const std::shared_ptr<ReplySlotState<T>>& state, std::opt
             return;
         state->done = true;
         state->value = std::move(value);
-        waiter = std::move(state->waiter);
+        waiter = std::exchange(state->waiter, nullptr);
     }
     state->ready.notify_all();
     if (waiter)
@@ -104,20 +104,21 @@ public:
     asio::awaitable<std::optional<T>> receive()
     {
         auto state = m_state;
-        co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
-            [state](auto handler) {
-                auto executor = asio::get_associated_executor(handler);
-                std::unique_lock lock(state->mutex);
-                if (state->done) {
-                    lock.unlock();
-                    asio::post(executor, std::move(handler));
-                    return;
-                }
-                state->waiter = [executor, handler = std::move(handler)]() mutable {
-                    asio::post(executor, std::move(handler));
-                };
-            },
-            asio::use_awaitable);
+        // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
+        // expression twice.
+        auto initiation = [state](auto handler) {
+            auto executor = asio::get_associated_executor(handler);
+            std::unique_lock lock(state->mutex);
+            if (state->done) {
+                lock.unlock();
+                asio::post(executor, std::move(handler));
+                return;
+            }
+            state->waiter = [executor, handler = std::move(handler)]() mutable {
+                asio::post(executor, std::move(handler));
+            };
+        };
+        co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(std::move(initiation), asio::use_awaitable);
         std::lock_guard lock(state->mutex);
         co_return std::move(state->value);
     }

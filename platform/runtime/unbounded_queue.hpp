@@ -38,7 +38,7 @@ struct QueueState {
     std::move_only_function<void(std::error_code)> take_waiter_if_ready()
     {
         if (waiter && (!items.empty() || senders == 0 || receiver_closed))
-            return std::move(waiter);
+            return std::exchange(waiter, nullptr);
         return {};
     }
 };
@@ -174,8 +174,9 @@ public:
     {
         auto state = m_state;
         using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
-        co_await asio::async_initiate<const Token, void(std::error_code)>(
-            [state](auto handler) {
+        // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
+        // expression twice, which released the queue state one time too many.
+        auto initiation = [state](auto handler) {
                 auto executor = asio::get_associated_executor(handler);
                 auto slot = asio::get_associated_cancellation_slot(handler);
                 auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
@@ -200,14 +201,15 @@ public:
                         std::move_only_function<void(std::error_code)> waiter;
                         {
                             std::lock_guard inner(locked->mutex);
-                            waiter = std::move(locked->waiter);
+                            waiter = std::exchange(locked->waiter, nullptr);
                         }
                         if (waiter)
                             waiter(asio::error::operation_aborted);
                     });
                 }
-            },
-            asio::experimental::as_tuple(asio::use_awaitable));
+            };
+        co_await asio::async_initiate<const Token, void(std::error_code)>(
+            std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));
     }
 
     // Waits for the next item; none once the queue is closed.
@@ -233,7 +235,7 @@ public:
             std::lock_guard lock(m_state->mutex);
             m_state->receiver_closed = true;
             dropped.swap(m_state->items);
-            waiter = std::move(m_state->waiter);
+            waiter = std::exchange(m_state->waiter, nullptr);
         }
         if (waiter)
             waiter(std::error_code {});
