@@ -53,7 +53,7 @@ function showStatus(text: string, problem = false): void {
 function setState(next: ConnectionState, reason: string | null = null): void {
   if (!connection) return;
   connection.state = next;
-  showStatus(statusText(next, connection.target, reason), next === "disconnected" && reason !== null);
+  showStatus(statusText(next, connection.target, reason), next === "refused" || (next === "disconnected" && reason !== null));
   const active = next === "connecting" || next === "connected";
   connectButton.disabled = active;
   disconnectButton.disabled = !active;
@@ -120,7 +120,7 @@ function start(bridge: QuorathBridge, relay: BroadcastChannel | null): void {
         if (event) onConnectionEvent(own, event, relay);
       },
       () => {
-        if (connection === own && own.state !== "disconnected") setState("disconnected");
+        if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
       },
     );
     const username = userField.value.trim();
@@ -137,7 +137,7 @@ function start(bridge: QuorathBridge, relay: BroadcastChannel | null): void {
         if (typeof id === "number") own.id = id;
       })
       .catch((error: unknown) => {
-        if (connection === own) setState("disconnected", errorText(error));
+        if (connection === own) setState("refused", errorText(error));
       });
   });
 

@@ -10,6 +10,8 @@ describe("status line", () => {
     ["connected", null, "connected to mud.example:4000"],
     ["disconnected", null, "disconnected from mud.example:4000"],
     ["disconnected", "Connection refused (os error 111)", "disconnected from mud.example:4000: Connection refused (os error 111)"],
+    ["refused", "invalid args `port` for command `connect`", "cannot connect to mud.example:4000: invalid args `port` for command `connect`"],
+    ["refused", null, "cannot connect to mud.example:4000: refused"],
   ] as const)("%s %s", (state, reason, text) => {
     expect(statusText(state, "mud.example:4000", reason)).toBe(text);
   });
