@@ -23,7 +23,12 @@ std::expected<std::uint32_t, std::string> read_size_px(const JsonValue& value) {
     if (number <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(number);
     return std::unexpected(invalid_value_text(value, "u32"));
   }
-  if (value.is_number_integer()) return std::unexpected(invalid_value_text(value, "u32"));
+  if (value.is_number_integer()) {
+    // A value built in code may hold a non-negative number as signed.
+    const auto number = value.get<std::int64_t>();
+    if (number >= 0 && number <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(number);
+    return std::unexpected(invalid_value_text(value, "u32"));
+  }
   return std::unexpected(invalid_type_text(value, "u32"));
 }
 

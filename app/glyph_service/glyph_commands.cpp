@@ -40,10 +40,11 @@ asio::awaitable<CommandAnswer> font_metrics_command(const CommandCall& call) {
   if (!service) co_return CommandAnswer::error(std::move(service.error()));
   auto spec = args.record("spec", read_font_spec);
   if (!spec) co_return CommandAnswer::error(std::move(spec.error()));
-  co_return co_await post_and_answer<MetricsReply>(
+  CommandAnswer answer = co_await post_and_answer<MetricsReply>(
       **service,
       [&](ReplySender<MetricsReply> reply) { return MetricsRequest{std::move(*spec), std::move(reply)}; },
       [](const FontMetrics& metrics) { return font_metrics_json(metrics); });
+  co_return answer;
 }
 
 asio::awaitable<CommandAnswer> rasterize_command(const CommandCall& call) {
@@ -54,12 +55,13 @@ asio::awaitable<CommandAnswer> rasterize_command(const CommandCall& call) {
   if (!spec) co_return CommandAnswer::error(std::move(spec.error()));
   auto chars = args.text("chars");
   if (!chars) co_return CommandAnswer::error(std::move(chars.error()));
-  co_return co_await post_and_answer<RasterizeReply>(
+  CommandAnswer answer = co_await post_and_answer<RasterizeReply>(
       **service,
       [&](ReplySender<RasterizeReply> reply) {
         return RasterizeRequest{std::move(*spec), std::move(*chars), std::move(reply)};
       },
       [](const std::vector<GlyphBitmap>& glyphs) { return glyph_bitmaps_json(glyphs); });
+  co_return answer;
 }
 
 }  // namespace quorath

@@ -53,5 +53,15 @@ TEST(ReadFontSpec, AcceptsObjectsAndArraysAndRefusesWithTheReadersTexts) {
   for (const auto& c : cases) EXPECT_EQ(read_font_spec(JsonValue::parse(c.json)), c.expected) << c.json;
 }
 
+TEST(ReadFontSpec, SizesHeldAsSignedNumbersAreReadByValue) {
+  const JsonValue signed_size{{"family", "A"}, {"sizePx", std::int64_t{16}}};
+  ASSERT_TRUE(signed_size["sizePx"].is_number_integer() && !signed_size["sizePx"].is_number_unsigned());
+  EXPECT_EQ(read_font_spec(signed_size), ok("A", 16));
+  EXPECT_EQ(read_font_spec(JsonValue{{"family", "A"}, {"sizePx", std::int64_t{-16}}}),
+            error("invalid value: integer `-16`, expected u32"));
+  EXPECT_EQ(read_font_spec(JsonValue{{"family", "A"}, {"sizePx", std::int64_t{1} << 32}}),
+            error("invalid value: integer `4294967296`, expected u32"));
+}
+
 }  // namespace
 }  // namespace quorath
