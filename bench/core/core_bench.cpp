@@ -89,6 +89,61 @@ void BM_SessionFeedOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionFeedOnly)->Unit(benchmark::kMillisecond);
 
+// The text stages alone, over the stream's bytes without telnet commands in 64 KiB runs: the
+// windows-1252 decoder, then the ANSI parser over the decoded text.
+const std::vector<std::uint8_t>& game_text() {
+  static const std::vector<std::uint8_t> text = [] {
+    std::vector<std::uint8_t> data;
+    bool in_subnegotiation = false;
+    const auto& stream = game_stream();
+    for (std::size_t i = 0; i < stream.size(); ++i) {
+      if (stream[i] == 255 && i + 1 < stream.size()) {
+        const std::uint8_t next = stream[++i];
+        if (next == 250) in_subnegotiation = true;
+        if (next == 240) in_subnegotiation = false;
+        if (next == 251 || next == 253) ++i;
+        continue;
+      }
+      if (!in_subnegotiation) data.push_back(stream[i]);
+    }
+    return data;
+  }();
+  return text;
+}
+
+void BM_DecodeWindows1252(benchmark::State& state) {
+  const auto& text = game_text();
+  std::string out;
+  for (auto _ : state) {
+    NetworkDecoder decoder = make_network_decoder(DecoderMode::Windows1252);
+    for_each_read(text, [&](std::span<const std::uint8_t> read) {
+      out.clear();
+      decode_incoming(decoder, read, out);
+      benchmark::DoNotOptimize(out.data());
+    });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_DecodeWindows1252)->Unit(benchmark::kMillisecond);
+
+void BM_AnsiFeed(benchmark::State& state) {
+  const auto& text = game_text();
+  std::vector<std::string> decoded;
+  NetworkDecoder decoder = make_network_decoder(DecoderMode::Windows1252);
+  for_each_read(text, [&](std::span<const std::uint8_t> read) { decoded.push_back(decode_incoming(decoder, read)); });
+  std::vector<SessionEvent> events;
+  for (auto _ : state) {
+    AnsiParser parser;
+    for (const std::string& run : decoded) {
+      events.clear();
+      ansi_feed(parser, run, events);
+      benchmark::DoNotOptimize(events.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_AnsiFeed)->Unit(benchmark::kMillisecond);
+
 void ignore_telnet_event(telnet_t*, telnet_event_t*, void*) {}
 
 void BM_LibtelnetTokenize(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "core/ansi/ansi_parser.hpp"
 
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "core/ansi/sgr.hpp"
@@ -27,6 +28,19 @@ bool is_dropped_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 
 // into one append instead of going through the state machine character by character.
 std::size_t printable_run_end(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
+    // Eight bytes at a time while all of them are printable ASCII (0x20 to 0x7E).
+    while (pos + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      constexpr std::uint64_t ones = 0x0101010101010101u;
+      constexpr std::uint64_t high_bits = 0x8080808080808080u;
+      const bool non_ascii = (word & high_bits) != 0;
+      const bool below_space = ((word - 0x20 * ones) & ~word & high_bits) != 0;
+      const bool delete_char = ((word + ones) & high_bits) != 0;
+      if (non_ascii || below_space || delete_char) break;
+      pos += 8;
+    }
+    if (pos == text.size()) break;
     const auto byte = static_cast<unsigned char>(text[pos]);
     if (byte >= 0x20 && byte < 0x7F) {
       ++pos;

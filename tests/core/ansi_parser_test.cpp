@@ -101,6 +101,23 @@ TEST(AnsiParser, TextLineEndsAndControls) {
   expect_cases(cases);
 }
 
+// Long printable runs are scanned several bytes at a time; a dropped character at any offset of
+// such a run must still be found.
+TEST(AnsiParser, DroppedCharactersAnywhereInALongRun) {
+  const std::string run = "The quick brown fox jumps over";
+  for (const std::string dropped : {"\x01", "\x1F", "\x7F", "\xC2\x85", "\xC2\x9F"}) {
+    for (std::size_t at = 0; at <= run.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << int{static_cast<unsigned char>(dropped.back())} << " at " << at);
+      const std::string text = run.substr(0, at) + dropped + run.substr(at);
+      EXPECT_EQ(parse({text}), "text \"" + run + "\" {}\n");
+    }
+  }
+  for (std::size_t at = 0; at <= run.size(); ++at) {
+    const std::string text = run.substr(0, at) + "\xC3\xA9\x80" + run.substr(at);
+    EXPECT_EQ(parse({text}), "text \"" + run.substr(0, at) + "\xC3\xA9\xEF\xBF\xBD" + run.substr(at) + "\" {}\n") << at;
+  }
+}
+
 TEST(AnsiParser, SgrColoursAndStyles) {
   const std::vector<AnsiCase> cases = {
       {"colour after text", {"abc\x1B[31mdef"}, "text \"abc\" {}\ntext \"def\" {fg=C00000}\n"},
