@@ -51,7 +51,10 @@ CommandOutcome apply_command(Session& session, ConnectionCommand command) {
 asio::awaitable<std::expected<Endpoints, std::string>> resolve(const std::string& host, std::uint16_t port) {
     if (auto literal = literal_endpoint(host, port)) co_return Endpoints{*literal};
     // The system resolver blocks, so it runs on the blocking pool and no worker waits for it.
-    co_return co_await run_blocking([host, port] { return lookup_host(host, port); });
+    // The work is a named value: GCC 12 destroys temporaries of a co_await expression twice.
+    auto lookup = [host, port] { return lookup_host(host, port); };
+    std::expected<Endpoints, std::string> found = co_await run_blocking(std::move(lookup));
+    co_return found;
 }
 
 // Writes all of `bytes`, repeating partial writes; the error text ends the connection.
@@ -106,7 +109,9 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         }
         if (!batch.empty()) emit_connection_event(channel, ConnectionEvent::batch(std::move(batch)));
         if (!session.outgoing.empty()) {
-            if (EndReason failed = co_await write_all(socket, std::exchange(session.outgoing, {}))) co_return failed;
+            std::vector<std::uint8_t> replies = std::exchange(session.outgoing, {});
+            EndReason failed = co_await write_all(socket, std::move(replies));
+            if (failed) co_return failed;
         }
     }
 }
@@ -131,8 +136,14 @@ asio::awaitable<void> run_connection(ConnectionStart start) {
     {
         // Commands that arrive meanwhile wait in the queue until the connection is made.
         std::expected<Endpoints, std::string> endpoints = co_await resolve(start.host, start.port);
-        std::expected<asio::ip::tcp::socket, std::string> socket =
-            endpoints ? co_await connect_first(*endpoints) : std::unexpected(endpoints.error());
+        // Kept apart from any conditional expression: GCC 12 destroys temporaries of a co_await
+        // inside one twice, which closed the connected socket under our feet.
+        std::expected<asio::ip::tcp::socket, std::string> socket = std::unexpected(std::string());
+        if (endpoints) {
+            socket = co_await connect_first(*endpoints);
+        } else {
+            socket = std::unexpected(std::move(endpoints.error()));
+        }
         if (!socket) {
             reason = std::move(socket.error());
         } else {
