@@ -47,4 +47,16 @@ CommandAnswer answer_new_window(const CommandCall& call)
     return answer_of(new_window(app, *width));
 }
 
+asio::awaitable<CommandAnswer> open_chat_window_task(const CommandCall& call)
+{
+    CommandAnswer answer = answer_open_chat_window(call);
+    co_return answer;
+}
+
+asio::awaitable<CommandAnswer> new_window_task(const CommandCall& call)
+{
+    CommandAnswer answer = answer_new_window(call);
+    co_return answer;
+}
+
 } // namespace quorath

@@ -1,0 +1,232 @@
+"""Runs the real windowed program under Xvfb, driven by WebKitWebDriver over plain HTTP/JSON.
+
+Each test starts its own X server, driver and program with a temporary HOME and XDG_DATA_HOME,
+and stops them again, whatever happens.
+"""
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+DRIVER = "/usr/bin/WebKitWebDriver"
+XVFB = "/usr/bin/Xvfb"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_until(probe, what, seconds=30.0, interval=0.1):
+    """Polls probe() until it returns something truthy; the deadline only bounds a hang."""
+    deadline = time.monotonic() + seconds
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            value = probe()
+            if value:
+                return value
+        except Exception as error:  # the thing polled for may not exist yet
+            last_error = error
+        time.sleep(interval)
+    raise Failure(f"gave up waiting for {what}" + (f" (last error: {last_error})" if last_error else ""))
+
+
+class WebDriverError(Exception):
+    def __init__(self, status, payload):
+        super().__init__(f"{status}: {payload}")
+        self.status = status
+        self.payload = payload
+
+
+class Session:
+    def __init__(self, base, session_id):
+        self.base = base
+        self.id = session_id
+
+    def call(self, method, path, body=None):
+        return request(method, f"{self.base}/session/{self.id}{path}", body)
+
+    def script(self, source, *args):
+        return self.call("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def async_script(self, source, *args):
+        """Runs source with its last argument being the callback that finishes it."""
+        return self.call("POST", "/execute/async", {"script": source, "args": list(args)})
+
+    def invoke(self, command, args=None):
+        """Calls a page command through window.quorath and gives {"ok": ...} or {"err": ...}."""
+        return self.async_script(
+            "const done = arguments[arguments.length - 1];"
+            "window.quorath.invoke(arguments[0], arguments[1]).then("
+            "  v => done({ok: v === undefined ? null : v}), e => done({err: String(e)}));",
+            command, args if args is not None else {})
+
+    def shell(self, operation, args=None):
+        return self.async_script(
+            "const done = arguments[arguments.length - 1];"
+            "window.quorath.shell(arguments[0], arguments[1]).then("
+            "  v => done({ok: v === undefined ? null : v}), e => done({err: String(e)}));",
+            operation, args if args is not None else {})
+
+    def window_rect(self):
+        return self.call("GET", "/window/rect")
+
+    def set_window_rect(self, **rect):
+        return self.call("POST", "/window/rect", rect)
+
+    def handles(self):
+        return self.call("GET", "/window/handles")
+
+    def switch_to(self, handle):
+        return self.call("POST", "/window", {"handle": handle})
+
+    def screenshot(self, path):
+        png = base64.b64decode(self.call("GET", "/screenshot"))
+        with open(path, "wb") as f:
+            f.write(png)
+        return path
+
+    def wait_for_page(self):
+        wait_until(lambda: self.script("return document.readyState === 'complete' && !!window.quorath;"),
+                   "the page to load")
+
+
+def request(method, url, body=None):
+    data = json.dumps(body).encode() if body is not None else (b"{}" if method == "POST" else None)
+    req = urllib.request.Request(url, data=data, method=method, headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(req, timeout=60) as response:
+            payload = json.loads(response.read() or b"null")
+    except urllib.error.HTTPError as error:
+        payload = json.loads(error.read() or b"null")
+        raise WebDriverError(error.code, payload.get("value") if isinstance(payload, dict) else payload)
+    return payload.get("value") if isinstance(payload, dict) else payload
+
+
+class Desktop:
+    """Xvfb and WebKitWebDriver with a private home; sessions start the program."""
+
+    def __init__(self, program, home=None):
+        self.program = program
+        self.owned_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix="quorath-e2e-")
+        self.processes = []
+        self.session = None
+
+    def __enter__(self):
+        self.display = self._start_xvfb()
+        port = free_port()
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": self.display,
+            "HOME": os.path.join(self.home, "home"),
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "GDK_BACKEND": "x11",
+            "NO_AT_BRIDGE": "1",
+        })
+        for key in ("HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+            os.makedirs(env[key], mode=0o700, exist_ok=True)
+        self.env = env
+        self.driver_log = open(os.path.join(self.home, "driver.log"), "wb")
+        driver = subprocess.Popen([DRIVER, f"--port={port}"], env=env, stdout=self.driver_log,
+                                  stderr=subprocess.STDOUT)
+        self.processes.append(driver)
+        self.base = f"http://127.0.0.1:{port}"
+        wait_until(lambda: request("GET", f"{self.base}/status").get("ready"), "WebKitWebDriver to start")
+        return self
+
+    def _start_xvfb(self):
+        for number in range(90 + os.getpid() % 50, 400):
+            if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                continue
+            xvfb = subprocess.Popen([XVFB, f":{number}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}") or xvfb.poll() is not None,
+                           "Xvfb", seconds=10)
+            except Failure:
+                xvfb.kill()
+                continue
+            if xvfb.poll() is None:
+                self.processes.append(xvfb)
+                return f":{number}"
+        raise Failure("no free X display")
+
+    def start(self, extra_args=()):
+        """Starts the program through a new WebDriver session and waits for its page."""
+        capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
+            "binary": self.program, "args": ["--automation", *extra_args]}}}}
+        value = request("POST", f"{self.base}/session", capabilities)
+        self.session = Session(self.base, value["sessionId"])
+        self.session.wait_for_page()
+        return self.session
+
+    def stop(self):
+        """Closes the program's main window (as a user would) and ends the session."""
+        if not self.session:
+            return
+        session, self.session = self.session, None
+        try:
+            session.call("DELETE", "/window")
+        except Exception:
+            pass
+        try:
+            request("DELETE", f"{self.base}/session/{session.id}")
+        except Exception:
+            pass
+
+    def __exit__(self, *exc):
+        try:
+            self.stop()
+        finally:
+            for process in reversed(self.processes):
+                if process.poll() is None:
+                    process.terminate()
+                    try:
+                        process.wait(timeout=10)
+                    except subprocess.TimeoutExpired:
+                        process.kill()
+                        process.wait()
+            self.driver_log.close()
+            if self.owned_home and not os.environ.get("QUORATH_E2E_KEEP"):
+                shutil.rmtree(self.home, ignore_errors=True)
+        return False
+
+    @property
+    def data_folder(self):
+        return os.path.join(self.env["XDG_DATA_HOME"], "com.quorath.client")
+
+
+def main(tests):
+    """Runs the named test functions, each with the program path; exit status 1 on any failure."""
+    program = sys.argv[1]
+    failed = 0
+    for test in tests:
+        try:
+            test(program)
+            print(f"PASS {test.__name__}", flush=True)
+        except Exception as error:
+            failed += 1
+            print(f"FAIL {test.__name__}: {error!r}", flush=True)
+    sys.exit(1 if failed else 0)
