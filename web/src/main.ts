@@ -91,6 +91,7 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
     case "disconnected":
       own.id = null;
       setState("disconnected", message.reason);
+      view.note(status.textContent ?? "disconnected");
       break;
   }
 }

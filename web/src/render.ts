@@ -29,9 +29,10 @@ export class LogView {
     if (stick) this.element.scrollTop = this.element.scrollHeight;
   }
 
-  /** One line of the client's own, outside the game text. */
+  /** One line of the client's own after everything shown; the open line is ended first. */
   note(text: string): void {
-    this.show([{ segments: [{ text, kind: "notice" }] }], this.currentOpen());
+    const open = this.currentOpen();
+    this.show([...(open ? [open] : []), { segments: [{ text, kind: "notice" }] }], null);
   }
 
   clear(): void {
