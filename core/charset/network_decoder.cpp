@@ -99,13 +99,20 @@ NetworkDecoder make_network_decoder(DecoderMode mode) {
 
 void decode_incoming(NetworkDecoder& decoder, std::span<const std::uint8_t> bytes, std::string& out) {
   if (decoder.decoder_mode != DecoderMode::Undecided) {
+    // A decoder whose fields were set by hand may lack its text decoder; it gets the one its mode names.
+    if (!decoder.text_decoder) decoder.text_decoder = make_network_decoder(decoder.decoder_mode).text_decoder;
     decoder.text_decoder->decode(bytes, out);
     return;
   }
-  std::vector<std::uint8_t> buffer = std::move(decoder.detect_buffer);
-  decoder.detect_buffer.clear();
-  buffer.insert(buffer.end(), bytes.begin(), bytes.end());
-  const std::span<const std::uint8_t> all(buffer);
+  // Held bytes are rare (a sequence cut by a chunk end); without them the input is read in place.
+  std::vector<std::uint8_t> buffer;
+  std::span<const std::uint8_t> all = bytes;
+  if (!decoder.detect_buffer.empty()) {
+    buffer = std::move(decoder.detect_buffer);
+    decoder.detect_buffer.clear();
+    buffer.insert(buffer.end(), bytes.begin(), bytes.end());
+    all = buffer;
+  }
   const auto first_high = std::find_if(all.begin(), all.end(), [](std::uint8_t b) { return b >= 0x80; });
   const auto ascii_length = static_cast<std::size_t>(first_high - all.begin());
   out.append(reinterpret_cast<const char*>(all.data()), ascii_length);

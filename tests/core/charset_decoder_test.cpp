@@ -123,6 +123,14 @@ TEST(CharsetDecoder, AutoHoldsOnlyTheIncompleteSequence) {
   EXPECT_EQ(decoder.decoder_mode, DecoderMode::Utf8);
 }
 
+TEST(CharsetDecoder, ADecoderSetUpByHandGetsTheTextDecoderOfItsMode) {
+  NetworkDecoder decoder;
+  decoder.decoder_mode = DecoderMode::Utf8;
+  EXPECT_EQ(decode_incoming(decoder, bytes_of("\xE2\x82")), "");
+  EXPECT_EQ(decode_incoming(decoder, bytes_of("\xAC")), "\xE2\x82\xAC");
+  EXPECT_EQ(decoder, make_network_decoder(DecoderMode::Utf8));
+}
+
 TEST(CharsetDecoder, AFreshAutoDecoderStartsTheTestOver) {
   NetworkDecoder decoder = make_network_decoder(DecoderMode::Undecided);
   decode_incoming(decoder, bytes_of("\xC3\xA9"));
