@@ -25,4 +25,4 @@ mkdir -p "$build/artifacts"
 # build/fuzz/artifacts for reproduction.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/session_feed_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-  -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$work"
+  -max_len=4096 -dict=fuzz/session_feed.dict -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$work"
