@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/basic_commands/basic_commands.hpp"
+#include "app/connection/connection_commands.hpp"
 #include "app/glyph_service/glyph_commands.hpp"
 #include "app/passwords/world_passwords.hpp"
 #include "app/userdata/user_data_files.hpp"
@@ -15,12 +16,12 @@ namespace {
 
 // Rows without a handler belong to units that fill them in themselves.
 constexpr std::array commands {
-    CommandDescriptor { "connect", RunMode::AtOnce },
-    CommandDescriptor { "disconnect", RunMode::AtOnce },
-    CommandDescriptor { "send_lines", RunMode::AtOnce },
-    CommandDescriptor { "set_allow_gmcp", RunMode::AtOnce },
-    CommandDescriptor { "set_comm_in_main", RunMode::AtOnce },
-    CommandDescriptor { "reconfigure", RunMode::AtOnce },
+    CommandDescriptor { "connect", RunMode::AtOnce, answer_connect },
+    CommandDescriptor { "disconnect", RunMode::AtOnce, answer_disconnect },
+    CommandDescriptor { "send_lines", RunMode::AtOnce, answer_send_lines },
+    CommandDescriptor { "set_allow_gmcp", RunMode::AtOnce, answer_set_allow_gmcp },
+    CommandDescriptor { "set_comm_in_main", RunMode::AtOnce, answer_set_comm_in_main },
+    CommandDescriptor { "reconfigure", RunMode::AtOnce, answer_reconfigure },
     CommandDescriptor { "set_world_password", RunMode::AtOnce, answer_set_world_password },
     CommandDescriptor { "has_world_password", RunMode::AtOnce, answer_has_world_password },
     CommandDescriptor { "load_settings", RunMode::AtOnce, answer_load_settings },
