@@ -22,7 +22,17 @@ std::vector<std::uint8_t> read_file(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(EmbeddedAssets, EveryBuiltPageFileIsInTheTableWithItsBytes)
+// The table built into the program; a build without the desktop shell has no page to embed.
+class EmbeddedAssets : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QUORATH_PAGE_BUILT)
+            GTEST_SKIP() << "built without the page";
+    }
+};
+
+TEST_F(EmbeddedAssets, EveryBuiltPageFileIsInTheTableWithItsBytes)
 {
     const auto table = AssetTable::embedded();
     std::size_t files = 0;
@@ -46,7 +56,7 @@ TEST(EmbeddedAssets, EveryBuiltPageFileIsInTheTableWithItsBytes)
     EXPECT_EQ(std::ranges::adjacent_find(table.list(), {}, &EmbeddedAsset::path), table.list().end());
 }
 
-TEST(EmbeddedAssets, PagesLoadTheirScriptsFromTheTable)
+TEST_F(EmbeddedAssets, PagesLoadTheirScriptsFromTheTable)
 {
     const auto table = AssetTable::embedded();
     for (const char* page : {"/index.html", "/chat.html"}) {
@@ -63,7 +73,7 @@ TEST(EmbeddedAssets, PagesLoadTheirScriptsFromTheTable)
     }
 }
 
-TEST(EmbeddedAssets, LookupIsExact)
+TEST_F(EmbeddedAssets, LookupIsExact)
 {
     const auto table = AssetTable::embedded();
     EXPECT_TRUE(table.get("/index.html").has_value());
@@ -75,7 +85,7 @@ TEST(EmbeddedAssets, LookupIsExact)
     }
 }
 
-TEST(EmbeddedAssets, BothPagesHaveEmptyScriptHashLists)
+TEST_F(EmbeddedAssets, BothPagesHaveEmptyScriptHashLists)
 {
     const auto table = AssetTable::embedded();
     const auto shell = table.shell_script_hashes();
@@ -85,7 +95,7 @@ TEST(EmbeddedAssets, BothPagesHaveEmptyScriptHashLists)
     EXPECT_EQ(table.script_hashes("/unknown.html"), expected);
 }
 
-TEST(EmbeddedAssets, EachRequestDecodesIntoItsOwnBuffer)
+TEST_F(EmbeddedAssets, EachRequestDecodesIntoItsOwnBuffer)
 {
     const auto table = AssetTable::embedded();
     auto first = table.get("/index.html");
