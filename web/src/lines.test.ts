@@ -84,6 +84,22 @@ describe("game text", () => {
     ]);
   });
 
+  it("keeps runs of different styles apart and joins runs of one style", () => {
+    const main = new LineAssembler();
+    const styled = (t: string, style: object): RoutedEvent => ({ sink: "main", t: "text", text: t, style });
+    routeEvents(
+      [styled("HP:", { fg: 0xc0c0c0 }), styled("120", { fg: 0xff0000, bold: true }), styled("/", { fg: 0xff0000, bold: true }),
+       styled(" ok", {}), text("!"), brk()],
+      main,
+      new CommAssembler(),
+    );
+    expect(main.take().finished[0].segments).toEqual([
+      { text: "HP:", kind: "game", style: { fg: 0xc0c0c0 } },
+      { text: "120/", kind: "game", style: { fg: 0xff0000, bold: true } },
+      { text: " ok!", kind: "game" },
+    ]);
+  });
+
   it("reports the last mask state, status and alert of a batch", () => {
     const { flags } = run([
       [{ sink: "main", t: "inputMasked", masked: true }, { sink: "main", t: "inputMasked", masked: false }],

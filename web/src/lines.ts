@@ -1,12 +1,14 @@
 // Turns a connection's events into lines of text: the game window's lines and the comm lines.
 
-import type { RoutedEvent, SessionEvent } from "./events";
+import type { RoutedEvent, SessionEvent, TextStyle } from "./events";
 
 export type SegmentKind = "game" | "echo" | "notice";
 
 export interface Segment {
   text: string;
   kind: SegmentKind;
+  /** The game's colours and attributes; absent for unstyled text. */
+  style?: TextStyle;
 }
 
 export interface Line {
@@ -22,6 +24,12 @@ export interface LineUpdate {
   open: Line;
 }
 
+const STYLE_KEYS = ["fg", "bg", "bold", "italic", "underline", "strike"] as const;
+
+function sameStyle(a: TextStyle | undefined, b: TextStyle | undefined): boolean {
+  return STYLE_KEYS.every((key) => a?.[key] === b?.[key]);
+}
+
 export function lineText(line: Line): string {
   return line.segments.map((s) => s.text).join("");
 }
@@ -35,7 +43,7 @@ export class LineAssembler {
   push(event: SessionEvent): void {
     switch (event.t) {
       case "text":
-        this.append(event.text, "game");
+        this.append(event.text, "game", event.style);
         break;
       case "break":
         this.endLine();
@@ -68,11 +76,12 @@ export class LineAssembler {
     return update;
   }
 
-  private append(text: string, kind: SegmentKind): void {
+  private append(text: string, kind: SegmentKind, style?: TextStyle): void {
     if (text === "") return;
+    const styled = style && Object.keys(style).length > 0 ? style : undefined;
     const last = this.segments[this.segments.length - 1];
-    if (last && last.kind === kind) last.text += text;
-    else this.segments.push({ text, kind });
+    if (last && last.kind === kind && sameStyle(last.style, styled)) last.text += text;
+    else this.segments.push(styled ? { text, kind, style: styled } : { text, kind });
   }
 
   private endLine(): void {

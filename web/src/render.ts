@@ -1,5 +1,6 @@
 // Shows lines in a scrolling log element, keeping the view at the bottom while it was there.
 
+import type { TextStyle } from "./events";
 import type { Line } from "./lines";
 
 const MAX_LINES = 5000;
@@ -50,9 +51,30 @@ export class LogView {
   }
 }
 
+// Kept on each span so that a line taken back from the page keeps its colours.
+const styles = new WeakMap<Element, TextStyle>();
+
 function segmentOf(span: Element): Line["segments"][number] {
   const kind = span.classList.contains("echo") ? "echo" : span.classList.contains("notice") ? "notice" : "game";
-  return { text: span.textContent ?? "", kind };
+  const style = styles.get(span);
+  return style ? { text: span.textContent ?? "", kind, style } : { text: span.textContent ?? "", kind };
+}
+
+function colour(value: number): string {
+  return `#${value.toString(16).padStart(6, "0")}`;
+}
+
+function applyStyle(span: HTMLSpanElement, style: TextStyle): void {
+  styles.set(span, style);
+  // After its first reset the game names black as the background of all text: black is the
+  // page's own background then, and black text on it is shown dimmed rather than invisible.
+  const blackBackground = style.bg === undefined || style.bg === 0;
+  if (style.fg !== undefined) span.style.color = style.fg === 0 && blackBackground ? "var(--dim)" : colour(style.fg);
+  if (!blackBackground) span.style.backgroundColor = colour(style.bg ?? 0);
+  if (style.bold) span.style.fontWeight = "bold";
+  if (style.italic) span.style.fontStyle = "italic";
+  const decorations = [style.underline ? "underline" : "", style.strike ? "line-through" : ""].filter(Boolean);
+  if (decorations.length > 0) span.style.textDecoration = decorations.join(" ");
 }
 
 function renderLine(line: Line): HTMLDivElement {
@@ -62,6 +84,7 @@ function renderLine(line: Line): HTMLDivElement {
     const span = document.createElement("span");
     span.className = segment.kind;
     span.textContent = segment.text;
+    if (segment.style) applyStyle(span, segment.style);
     div.append(span);
   }
   return div;
