@@ -1,5 +1,8 @@
 #pragma once
 // The one native entry point of page calls.
+#include <span>
+
+#include "app/dispatch/command_table.hpp"
 #include "platform/bridge/command_call.hpp"
 
 namespace quorath {
@@ -9,5 +12,8 @@ namespace quorath {
 // which answers it. Returns false, with the call released unanswered, when the name matches no
 // command (or only a row whose handler is not built); the backend then answers its not-found text.
 bool dispatch_command(CommandCall call);
+
+// The same over a given table (tests use their own).
+bool dispatch_from(std::span<const CommandDescriptor> table, CommandCall call);
 
 } // namespace quorath

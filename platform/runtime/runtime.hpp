@@ -3,8 +3,11 @@
 // separate pool for blocking work (host-name lookups, native dialogs). It is created on first use
 // and lives until the process ends.
 #include <asio/any_io_executor.hpp>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
+#include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/strand.hpp>
@@ -46,6 +49,8 @@ private:
 
     asio::io_context m_io;
     asio::thread_pool m_blocking;
+    // Keeps the workers running while no task exists; the runtime is never torn down.
+    asio::executor_work_guard<asio::io_context::executor_type> m_work_guard;
     std::size_t m_worker_count { 0 };
 };
 
@@ -54,19 +59,24 @@ private:
 void spawn_detached(asio::awaitable<void> task);
 
 // Runs `work` on the blocking pool and resumes the awaiting task with its result once it is done;
-// the workers are not held meanwhile.
+// the workers are not held meanwhile. With GCC 12, build the work as a named variable before the
+// co_await: a temporary lambda with captures inside a co_await expression is miscompiled.
 template<typename Work>
 asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Work work)
 {
     using Result = std::invoke_result_t<Work&>;
-    auto [sender, receiver] = make_reply_slot<Result>();
-    asio::post(Runtime::instance().blocking_pool(),
-        [work = std::move(work), sender = std::move(sender)]() mutable { std::move(sender).send(work()); });
-    std::optional<Result> result = co_await receiver.receive();
-    // The blocking pool never drops work, so an empty slot means the work itself was lost.
-    if (!result)
-        std::terminate();
-    co_return std::move(*result);
+    return asio::async_initiate<const asio::use_awaitable_t<>, void(Result)>(
+        [](auto handler, Work job) {
+            auto executor = asio::get_associated_executor(handler);
+            asio::post(Runtime::instance().blocking_pool(),
+                [handler = std::move(handler), job = std::move(job), executor]() mutable {
+                    Result result = job();
+                    asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
+                        std::move(handler)(std::move(result));
+                    });
+                });
+        },
+        asio::use_awaitable, std::move(work));
 }
 
 // Runs a task on the runtime and waits on this (plain, non-worker) thread for its result.
