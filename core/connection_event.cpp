@@ -83,6 +83,23 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
       event);
 }
 
+// A little more than the batch will take, so the text is written without growing. The page
+// gets a whole read's events in one message, which for a busy server is hundreds of kilobytes.
+std::size_t estimated_batch_size(const std::vector<RoutedEvent>& events) {
+  std::size_t size = 32;
+  for (const RoutedEvent& routed : events) {
+    size += 48 + (routed.channel ? routed.channel->size() + 16 : 0);
+    if (const auto* run = std::get_if<TextEvent>(&routed.event)) {
+      size += 64 + run->text.size() + run->text.size() / 8;
+    } else if (const auto* echo = std::get_if<EchoEvent>(&routed.event)) {
+      size += echo->text.size() + echo->text.size() / 8;
+    } else if (std::holds_alternative<GmcpEvent>(routed.event)) {
+      size += 256;
+    }
+  }
+  return size;
+}
+
 } // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -148,7 +165,7 @@ std::string write_connection_event(const ConnectionEvent& event) {
       out = R"({"kind":"connected"})";
       break;
     case ConnectionEventKind::Events: {
-      out.reserve(32 + 64 * event.events.size());
+      out.reserve(estimated_batch_size(event.events));
       out += R"({"kind":"events","events":[)";
       bool first = true;
       for (const RoutedEvent& routed : event.events) {
