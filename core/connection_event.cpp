@@ -1,5 +1,6 @@
 #include "core/connection_event.hpp"
 
+#include <charconv>
 #include <utility>
 
 #include "core/charset/utf8.hpp"
@@ -16,9 +17,19 @@ void append_key(std::string& out, std::string_view key) {
   out += "\":";
 }
 
+void append_number(std::string& out, std::uint32_t value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
 void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 void append_style(std::string& out, const TextStyle& style) {
+  if (!style.fg && !style.bg && !style.bold && !style.italic && !style.underline && !style.strike) {
+    out += "{}";
+    return;
+  }
   out += '{';
   bool first = true;
   auto begin_member = [&](std::string_view key) {
@@ -28,11 +39,11 @@ void append_style(std::string& out, const TextStyle& style) {
   };
   if (style.fg) {
     begin_member("fg");
-    out += std::to_string(*style.fg);
+    append_number(out, *style.fg);
   }
   if (style.bg) {
     begin_member("bg");
-    out += std::to_string(*style.bg);
+    append_number(out, *style.bg);
   }
   const std::pair<bool, std::string_view> flags[] = {
       {style.bold, "bold"}, {style.italic, "italic"}, {style.underline, "underline"}, {style.strike, "strike"}};
@@ -70,7 +81,9 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
           out += ',';
           append_key(out, "data");
           // Strings in GMCP data are valid UTF-8 already; replacing guards the writer anyway.
-          out += e.data.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+          nlohmann::detail::serializer<JsonValue> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                             JsonValue::error_handler_t::replace);
+          serializer.dump(e.data, false, false, 0);
         } else if constexpr (std::is_same_v<E, StatusEvent>) {
           out += ',';
           append_key(out, "compressed");
@@ -144,6 +157,21 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_routed_event_json(std::string& out, const RoutedEvent& event) {
+  // Most items are main-stream text: their opening is written in one piece.
+  if (event.sink == EventSink::Main && !event.channel) {
+    if (const auto* run = std::get_if<TextEvent>(&event.event)) {
+      out += R"({"sink":"main","t":"text","text":)";
+      append_json_string(out, run->text);
+      out += R"(,"style":)";
+      append_style(out, run->style);
+      out += '}';
+      return;
+    }
+    if (std::holds_alternative<BreakEvent>(event.event)) {
+      out += R"({"sink":"main","t":"break"})";
+      return;
+    }
+  }
   out += "{\"sink\":\"";
   out += event_sink_name(event.sink);
   out += '"';

@@ -304,9 +304,11 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
         }
         flush_data();
         const std::uint8_t option = session.sb_option.value_or(0);
-        const std::vector<std::uint8_t> data = std::exchange(session.sb_data, {});
         session.sb_option.reset();
-        handle_subnegotiation(session, option, data, events);
+        // Handling a subnegotiation never touches sb_data, so it is read in place and keeps its
+        // capacity for the next one.
+        handle_subnegotiation(session, option, session.sb_data, events);
+        session.sb_data.clear();
         if (option == telnet::option_mccp2 && session.mccp_armed) {
           // Everything after the start sequence is compressed. When a stream runs already and
           // the sequence is the last byte of this (inflated) input, the running stream is kept.
