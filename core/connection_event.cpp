@@ -17,8 +17,9 @@ void append_key(std::string& out, std::string_view key) {
   out += "\":";
 }
 
-void append_number(std::string& out, std::uint32_t value) {
-  char digits[12];
+template <typename Integer>
+void append_integer(std::string& out, Integer value) {
+  char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
 }
@@ -39,11 +40,11 @@ void append_style(std::string& out, const TextStyle& style) {
   };
   if (style.fg) {
     begin_member("fg");
-    append_number(out, *style.fg);
+    append_integer(out, *style.fg);
   }
   if (style.bg) {
     begin_member("bg");
-    append_number(out, *style.bg);
+    append_integer(out, *style.bg);
   }
   const std::pair<bool, std::string_view> flags[] = {
       {style.bold, "bold"}, {style.italic, "italic"}, {style.underline, "underline"}, {style.strike, "strike"}};
@@ -54,6 +55,52 @@ void append_style(std::string& out, const TextStyle& style) {
   }
   out += '}';
 }
+
+} // namespace
+
+// Nesting is bounded by the GMCP reader, which refuses more than 128 levels.
+void append_json_value(std::string& out, const JsonValue& value) {
+  switch (value.type()) {
+    case JsonValue::value_t::null: out += "null"; return;
+    case JsonValue::value_t::boolean: append_bool(out, value.get<bool>()); return;
+    case JsonValue::value_t::string: append_json_string(out, *value.get_ptr<const std::string*>()); return;
+    case JsonValue::value_t::number_integer: append_integer(out, value.get<JsonValue::number_integer_t>()); return;
+    case JsonValue::value_t::number_unsigned: append_integer(out, value.get<JsonValue::number_unsigned_t>()); return;
+    case JsonValue::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const JsonValue& item : *value.get_ptr<const JsonValue::array_t*>()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_value(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case JsonValue::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : *value.get_ptr<const JsonValue::object_t*>()) {
+        if (!first) out += ',';
+        first = false;
+        append_json_string(out, key);
+        out += ':';
+        append_json_value(out, member);
+      }
+      out += '}';
+      return;
+    }
+    default: {
+      // Fractions keep the JSON library's own shortest round-trip form.
+      nlohmann::detail::serializer<JsonValue> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                         JsonValue::error_handler_t::replace);
+      serializer.dump(value, false, false, 0);
+      return;
+    }
+  }
+}
+
+namespace {
 
 void append_text_member(std::string& out, std::string_view key, std::string_view text) {
   out += ',';
@@ -81,9 +128,7 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
           out += ',';
           append_key(out, "data");
           // Strings in GMCP data are valid UTF-8 already; replacing guards the writer anyway.
-          nlohmann::detail::serializer<JsonValue> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
-                                                             JsonValue::error_handler_t::replace);
-          serializer.dump(e.data, false, false, 0);
+          append_json_value(out, e.data);
         } else if constexpr (std::is_same_v<E, StatusEvent>) {
           out += ',';
           append_key(out, "compressed");

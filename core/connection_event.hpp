@@ -51,6 +51,9 @@ void append_routed_event_json(std::string& out, const RoutedEvent& event);
 // else as UTF-8. Bytes that are not UTF-8 come out as U+FFFD rather than as invalid JSON.
 void append_json_string(std::string& out, std::string_view text);
 
+// Appends a JsonValue as compact JSON, object keys in the value's byte-wise order.
+void append_json_value(std::string& out, const JsonValue& value);
+
 // Writes the event and hands the text to the channel.
 void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event);
 

@@ -5,6 +5,7 @@
 
 #include "core/ansi/ansi_parser.hpp"
 #include "core/charset/utf8.hpp"
+#include "core/json_fast_reader.hpp"
 #include "core/telnet.hpp"
 #include "core/unicode_text.hpp"
 
@@ -51,6 +52,7 @@ bool nesting_within_limit(std::string_view text) {
 }
 
 std::optional<JsonValue> parse_strict(std::string_view text) {
+  if (auto value = read_json_fast(text)) return value;
   if (!nesting_within_limit(text)) return std::nullopt;
   JsonValue value = JsonValue::parse(text.begin(), text.end(), nullptr, false);
   if (value.is_discarded()) return std::nullopt;
@@ -221,11 +223,14 @@ void send_gmcp_hello(Session& session) {
 
 void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
                          std::vector<SessionEvent>& events) {
-  const std::string text = decode_utf8_lossy(data);
+  const std::string_view raw(reinterpret_cast<const char*>(data.data()), data.size());
+  // Well-formed messages, nearly all of them, are read where they lie.
+  std::string decoded;
+  if (!is_valid_utf8(raw)) decoded = decode_utf8_lossy(data);
+  const std::string_view text = decoded.empty() ? raw : std::string_view(decoded);
   const std::size_t space = text.find(' ');
-  std::string package = text.substr(0, space);
-  const std::string_view body =
-      space == std::string::npos ? std::string_view() : std::string_view(text).substr(space + 1);
+  std::string package(text.substr(0, space));
+  const std::string_view body = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
   JsonValue value = parse_gmcp_body(trim_unicode_white_space(body));
 
   if (equals_ignoring_ascii_case(package, "Room.Chars")) {

@@ -62,6 +62,19 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const Utf8Char ch = read_utf8_char(text, pos);
+    if (ch.cp == replacement_character && text.substr(pos, ch.length) != "\xEF\xBF\xBD") return false;
+    pos += ch.length;
+  }
+  return true;
+}
+
 std::size_t count_scalar_values(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t pos = 0; pos < text.size(); pos += read_utf8_char(text, pos).length) ++count;
