@@ -32,10 +32,11 @@ std::string position_text(std::string_view text, std::size_t offset)
 // reason alone, named the way the page's other JSON errors are.
 std::string parse_error_reason(std::string_view what)
 {
-    if (what.find("expected end of input") != std::string_view::npos)
-        return "trailing characters";
+    // "unexpected end of input" holds "expected end of input", so it is looked for first.
     if (what.find("attempting to parse an empty input") != std::string_view::npos || what.find("unexpected end of input") != std::string_view::npos)
         return "EOF while parsing a value";
+    if (what.find("expected end of input") != std::string_view::npos)
+        return "trailing characters";
     auto colon = what.find(": ");
     std::string_view reason = colon == std::string_view::npos ? what : what.substr(colon + 2);
     if (reason.starts_with("syntax error while parsing value - "))

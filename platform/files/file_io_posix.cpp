@@ -112,11 +112,24 @@ bool is_utf8_text(std::string_view bytes)
 
 IoResult<void> create_folders(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec)
-        return std::unexpected(os_error(ec.value()));
-    return {};
+    // Parents are made only when the folder itself cannot be made for want of one, so the error
+    // reported is the operating system's for the first folder that fails.
+    if (path.empty())
+        return {};
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return {};
+    int error = errno;
+    if (error == ENOENT && path.has_parent_path() && path.parent_path() != path) {
+        if (auto parent = create_folders(path.parent_path()); !parent)
+            return parent;
+        if (::mkdir(path.c_str(), 0777) == 0)
+            return {};
+        error = errno;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return {};
+    return std::unexpected(os_error(error));
 }
 
 IoResult<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) { return read_all(path); }

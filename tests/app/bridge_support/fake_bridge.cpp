@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <chrono>
 
+namespace quorath {
+
+void PrintTo(const CommandAnswer& answer, std::ostream* out)
+{
+    static constexpr const char* kinds[] = { "json", "bytes", "error", "none" };
+    *out << kinds[static_cast<int>(answer.kind)] << " `" << answer.text << "`";
+    if (!answer.bytes.empty())
+        *out << " (" << answer.bytes.size() << " bytes)";
+}
+
+} // namespace quorath
+
 namespace quorath::testing {
 
 namespace {

@@ -6,11 +6,19 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/bridge/command_call.hpp"
 #include "platform/bridge/window_shell.hpp"
+
+namespace quorath {
+
+// How test failures show an answer: its kind and its text or byte count.
+void PrintTo(const CommandAnswer& answer, std::ostream* out);
+
+} // namespace quorath
 
 namespace quorath::testing {
 
