@@ -227,6 +227,11 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
     run.clear();
   };
 
+  // Game text makes an event every few dozen bytes; room for them up front spares a large read
+  // the repeated moving of a growing list.
+  const std::size_t expected_events = size / 32;
+  if (events.capacity() - events.size() < expected_events) events.reserve(events.size() + expected_events);
+
   std::size_t pos = 0;
   while (pos < size) {
     switch (session.parse_state) {
