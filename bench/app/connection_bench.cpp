@@ -98,6 +98,12 @@ private:
             write_all(fd, start.data(), start.size());
         }
         write_all(fd, payload.data(), payload.size());
+        // Closing with the client's replies unread would reset the connection and lose data in
+        // flight, so the server half-closes and reads until the client has closed too.
+        ::shutdown(fd, SHUT_WR);
+        std::uint8_t rest[4096];
+        while (::recv(fd, rest, sizeof rest, 0) > 0) {
+        }
         ::close(fd);
     }
 
@@ -164,6 +170,7 @@ struct ClientRun {
     std::uint64_t events_messages = 0;
     std::uint64_t peak_kib = 0;
     bool ended_normally = false;
+    std::string last_line;
 };
 
 ClientRun headless_client(const std::string& program, const Bytes& payload, Mode mode) {
@@ -183,6 +190,7 @@ ClientRun headless_client(const std::string& program, const Bytes& payload, Mode
         if (line->find(R"("kind":"events")") != std::string::npos) ++run.events_messages;
         if (line->find(R"("kind":"disconnected")") != std::string::npos) {
             run.ended_normally = line->find(R"("reason":null)") != std::string::npos;
+            run.last_line = *line;
             break;
         }
     }
@@ -222,7 +230,7 @@ int main(int argc, char** argv) {
             ++failures;
         }
         if (!client.ended_normally) {
-            std::fprintf(stderr, "the connection did not end normally\n");
+            std::fprintf(stderr, "the connection did not end normally: %s\n", client.last_line.substr(0, 300).c_str());
             ++failures;
         }
     }
