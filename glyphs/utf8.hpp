@@ -1,19 +1,15 @@
 #pragma once
-
-#include <cstdint>
-#include <string>
+// UTF-8 helpers of the glyph engine. Validation and encoding are the session core's, so that the
+// program has one UTF-8 reader; this adds the code-point list the renderers walk.
 #include <string_view>
 #include <vector>
 
+#include "core/charset/utf8.hpp"
+#include "core/unicode_text.hpp"
+
 namespace quorath {
 
-// True when the bytes are well-formed UTF-8 (no surrogates, no overlong forms).
-bool is_valid_utf8(std::string_view bytes);
-
-// The code points of well-formed UTF-8 text.
+// The code points of UTF-8 text; a malformed sequence gives one U+FFFD.
 std::vector<char32_t> utf8_code_points(std::string_view text);
-
-// Appends the UTF-8 form of a Unicode scalar value.
-void append_utf8(std::string& out, char32_t cp);
 
 }  // namespace quorath
