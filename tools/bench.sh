@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the release tree and runs one benchmark, or all of them: core, glyphs, connection.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+cmake --preset release >/dev/null
+which=${1:-all}
+run() {
+  cmake --build --preset release -j "$(nproc)" --target "$1" quorath-client
+  "build/release/bench/$2/$1"
+}
+case $which in
+  core) run core_bench core ;;
+  glyphs) run glyphs_bench glyphs ;;
+  connection) run connection_bench app ;;
+  all) run core_bench core; run glyphs_bench glyphs; run connection_bench app ;;
+  *) echo "usage: tools/bench.sh [core|glyphs|connection|all]" >&2; exit 2 ;;
+esac
