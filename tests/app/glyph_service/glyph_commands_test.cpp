@@ -11,11 +11,6 @@
 #include "tests/app/bridge_support/fake_bridge.hpp"
 
 namespace quorath {
-
-void PrintTo(const CommandAnswer& answer, std::ostream* out) {
-  *out << "kind " << static_cast<int>(answer.kind) << ": " << answer.text;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
