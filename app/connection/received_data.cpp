@@ -27,10 +27,23 @@ void report_decompression_error(Session& session, std::string_view error, std::v
     events.emplace_back(session_status(session));
 }
 
+// The inflate output is reused from read to read on each worker thread: a fresh megabyte per read
+// cost more in page faults than the inflating itself. Nothing here suspends, so no two reads
+// share it at once. After an unusually large read it is given back rather than kept.
+std::vector<std::uint8_t>& inflate_output(std::size_t wanted) {
+    thread_local std::vector<std::uint8_t> output;
+    if (output.size() < wanted) output.resize(wanted);
+    return output;
+}
+
+void release_oversized(std::vector<std::uint8_t>& output) {
+    if (output.capacity() > inflate_keep_capacity) std::vector<std::uint8_t>().swap(output);
+}
+
 } // namespace
 
 std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> input, std::vector<SessionEvent>& events) {
-    std::vector<std::uint8_t> output(inflate_capacity_factor * input.size());
+    std::vector<std::uint8_t>& output = inflate_output(inflate_capacity_factor * input.size());
     std::size_t length = 0;
     std::size_t position = 0;
     std::optional<std::string_view> error;
@@ -50,17 +63,20 @@ std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> inp
             }
             if (full) continue;
             feed_inflated(session, std::span(output).first(length), events);
+            release_oversized(output);
             return input.size();
         }
         if (step.status == InflateStatus::StreamEnd) {
             session.inflater.reset();
             feed_inflated(session, std::span(output).first(length), events);
+            release_oversized(output);
             return position;
         }
         error = step.status == InflateStatus::NeedDictionary ? "deflate decompression error: requires a dictionary"
                                                              : "deflate decompression error";
         break;
     }
+    release_oversized(output);
     report_decompression_error(session, *error, events);
     return input.size();
 }

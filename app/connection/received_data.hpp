@@ -24,5 +24,7 @@ std::vector<RoutedEvent> handle_received(Session& session, std::span<const std::
 // The inflate output starts at this many times the input and always keeps this much room free.
 inline constexpr std::size_t inflate_capacity_factor = 4;
 inline constexpr std::size_t inflate_min_free = 16384;
+// A reused inflate output larger than this is freed after the read instead of kept.
+inline constexpr std::size_t inflate_keep_capacity = std::size_t{8} << 20;
 
 } // namespace quorath

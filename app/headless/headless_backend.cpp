@@ -1,6 +1,8 @@
 #include "app/headless/headless_backend.hpp"
 
 #include <condition_variable>
+#include <initializer_list>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <istream>
@@ -23,10 +25,15 @@ public:
         : m_output(output)
     {
     }
-    void write(const std::string& line)
+    void write(const std::string& line) { write_pieces({line}); }
+    // Writes the pieces as one line without joining them first: a channel message can be
+    // megabytes, and copying it into a fresh line would double the memory it takes.
+    void write_pieces(std::initializer_list<std::string_view> pieces)
     {
         std::lock_guard lock(m_mutex);
-        m_output << line << '\n';
+        for (std::string_view piece : pieces)
+            m_output.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        m_output.put('\n');
         m_output.flush();
     }
 
@@ -120,8 +127,9 @@ public:
 
     bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override
     {
-        m_backend->writer.write("{\"channel\":" + std::to_string(channel_id) + ",\"seq\":" + std::to_string(sequence)
-            + ",\"message\":" + std::string(json_text) + "}");
+        const std::string prefix
+            = "{\"channel\":" + std::to_string(channel_id) + ",\"seq\":" + std::to_string(sequence) + ",\"message\":";
+        m_backend->writer.write_pieces({prefix, json_text, "}"});
         return true;
     }
 
