@@ -22,9 +22,9 @@ struct RecentCommLine {
 
 // What is known of the current main line.
 enum class LineHoldState : unsigned char {
-  Undecided,    // no text of the line seen yet
-  Holding,      // the line so far may be a copy of a comm line; its events are held
-  PassThrough,  // the line is not a copy; its events go out at once
+  Undecided,   // no text of the line seen yet
+  Holding,     // the line so far may be a copy of a comm line; its events are held
+  PassThrough, // the line is not a copy; its events go out at once
 };
 
 // How many main-stream line ends a remembered comm line stays comparable.

@@ -9,7 +9,9 @@ namespace quorath {
 
 namespace {
 
-bool needs_escape_or_check(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80; }
+bool needs_escape_or_check(unsigned char byte) {
+  return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+}
 
 void append_key(std::string& out, std::string_view key) {
   out += '"';
@@ -24,7 +26,9 @@ void append_integer(std::string& out, Integer value) {
   out.append(digits, end);
 }
 
-void append_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+void append_bool(std::string& out, bool value) {
+  out += value ? "true" : "false";
+}
 
 void append_style(std::string& out, const TextStyle& style) {
   if (!style.fg && !style.bg && !style.bold && !style.italic && !style.underline && !style.strike) {
@@ -46,8 +50,10 @@ void append_style(std::string& out, const TextStyle& style) {
     begin_member("bg");
     append_integer(out, *style.bg);
   }
-  const std::pair<bool, std::string_view> flags[] = {
-      {style.bold, "bold"}, {style.italic, "italic"}, {style.underline, "underline"}, {style.strike, "strike"}};
+  const std::pair<bool, std::string_view> flags[] = {{style.bold, "bold"},
+                                                     {style.italic, "italic"},
+                                                     {style.underline, "underline"},
+                                                     {style.strike, "strike"}};
   for (const auto& [set, key] : flags) {
     if (!set) continue;
     begin_member(key);
@@ -61,11 +67,21 @@ void append_style(std::string& out, const TextStyle& style) {
 // Nesting is bounded by the GMCP reader, which refuses more than 128 levels.
 void append_json_value(std::string& out, const JsonValue& value) {
   switch (value.type()) {
-    case JsonValue::value_t::null: out += "null"; return;
-    case JsonValue::value_t::boolean: append_bool(out, value.get<bool>()); return;
-    case JsonValue::value_t::string: append_json_string(out, *value.get_ptr<const std::string*>()); return;
-    case JsonValue::value_t::number_integer: append_integer(out, value.get<JsonValue::number_integer_t>()); return;
-    case JsonValue::value_t::number_unsigned: append_integer(out, value.get<JsonValue::number_unsigned_t>()); return;
+    case JsonValue::value_t::null:
+      out += "null";
+      return;
+    case JsonValue::value_t::boolean:
+      append_bool(out, value.get<bool>());
+      return;
+    case JsonValue::value_t::string:
+      append_json_string(out, *value.get_ptr<const std::string*>());
+      return;
+    case JsonValue::value_t::number_integer:
+      append_integer(out, value.get<JsonValue::number_integer_t>());
+      return;
+    case JsonValue::value_t::number_unsigned:
+      append_integer(out, value.get<JsonValue::number_unsigned_t>());
+      return;
     case JsonValue::value_t::array: {
       out += '[';
       bool first = true;
@@ -165,7 +181,8 @@ void append_json_string(std::string& out, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t plain_end = pos;
-    while (plain_end < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[plain_end]))) ++plain_end;
+    while (plain_end < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[plain_end])))
+      ++plain_end;
     out.append(text.substr(pos, plain_end - pos));
     pos = plain_end;
     if (pos == text.size()) break;
@@ -183,13 +200,27 @@ void append_json_string(std::string& out, std::string_view text) {
     }
     ++pos;
     switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default: {
         constexpr char hex[] = "0123456789abcdef";
         out += "\\u00";

@@ -35,7 +35,7 @@ struct ConnectionEvent {
 // Where a connection's messages go: the page's event channel. A failed send is the channel's
 // own business; the connection carries on either way.
 class ConnectionEventChannel {
-public:
+ public:
   virtual ~ConnectionEventChannel() = default;
   // Sends one JSON text.
   virtual void send_json_text(std::string text) = 0;

@@ -39,11 +39,21 @@ InflateStep DecompressorState::inflate_step(std::span<const std::uint8_t> input,
   z.next_in = nullptr;
   z.next_out = nullptr;
   switch (rc) {
-    case Z_OK: step.status = InflateStatus::Ok; break;
-    case Z_BUF_ERROR: step.status = InflateStatus::BufferError; break;
-    case Z_STREAM_END: step.status = InflateStatus::StreamEnd; break;
-    case Z_NEED_DICT: step.status = InflateStatus::NeedDictionary; break;
-    default: step.status = InflateStatus::Failure; break;
+    case Z_OK:
+      step.status = InflateStatus::Ok;
+      break;
+    case Z_BUF_ERROR:
+      step.status = InflateStatus::BufferError;
+      break;
+    case Z_STREAM_END:
+      step.status = InflateStatus::StreamEnd;
+      break;
+    case Z_NEED_DICT:
+      step.status = InflateStatus::NeedDictionary;
+      break;
+    default:
+      step.status = InflateStatus::Failure;
+      break;
   }
   return step;
 }

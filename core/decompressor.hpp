@@ -11,10 +11,10 @@ namespace quorath {
 
 enum class InflateStatus : unsigned char {
   Ok,
-  BufferError,     // no progress was possible with the room given; not an error by itself
-  StreamEnd,       // the compressed stream ended; bytes after it are plain again
-  NeedDictionary,  // the stream asks for a preset dictionary, which MCCP2 never has
-  Failure,         // corrupt data or any other zlib failure
+  BufferError,    // no progress was possible with the room given; not an error by itself
+  StreamEnd,      // the compressed stream ended; bytes after it are plain again
+  NeedDictionary, // the stream asks for a preset dictionary, which MCCP2 never has
+  Failure,        // corrupt data or any other zlib failure
 };
 
 struct InflateStep {
@@ -24,7 +24,7 @@ struct InflateStep {
 };
 
 class DecompressorState {
-public:
+ public:
   // A fresh stream. Running out of memory throws std::bad_alloc.
   DecompressorState();
   ~DecompressorState();
@@ -36,7 +36,7 @@ public:
   // One inflate call without flushing: consumes from `input`, writes into `output`.
   InflateStep inflate_step(std::span<const std::uint8_t> input, std::span<std::uint8_t> output);
 
-private:
+ private:
   // zlib's stream keeps a pointer back to itself, so it lives on the heap and never moves.
   struct Stream;
   std::unique_ptr<Stream> m_stream;

@@ -172,7 +172,8 @@ bool first_letter_is_lower_case(std::string_view text) {
 // user's character and the players online.
 bool spoken_by_non_player(const Session& session, const JsonValue& data) {
   const std::string* talker_text = text_member(data, "talker");
-  const std::string talker = strip_colour_codes(talker_text ? std::string_view(*talker_text) : std::string_view());
+  const std::string talker =
+      strip_colour_codes(talker_text ? std::string_view(*talker_text) : std::string_view());
   const std::string key = to_lower_unicode(trim_unicode_white_space(talker));
   if (contains(session.mob_names, key)) return true;
   if (key == session.own_name) return false;

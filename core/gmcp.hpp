@@ -12,9 +12,9 @@ namespace quorath {
 
 // The packages announced in Core.Supports.Set, in order.
 inline constexpr std::array<std::string_view, 14> gmcp_supported_packages = {
-    "Core 1",          "Char 1",           "Char.Items 1",        "Char.Afflictions 1",
-    "Char.Defences 1", "Comm 1",           "Comm.Channel 1",      "Room 1",
-    "Quorath.Bonus 1", "Quorath.Who 1",    "Quorath.Highlight 1", "Quorath.Admin 1",
+    "Core 1",          "Char 1",          "Char.Items 1",        "Char.Afflictions 1",
+    "Char.Defences 1", "Comm 1",          "Comm.Channel 1",      "Room 1",
+    "Quorath.Bonus 1", "Quorath.Who 1",   "Quorath.Highlight 1", "Quorath.Admin 1",
     "Quorath.Group 1", "Quorath.Combat 1"};
 
 // Queues "<package> <compact JSON>" as a GMCP subnegotiation; nothing while GMCP is off.

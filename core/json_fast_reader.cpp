@@ -14,7 +14,7 @@ namespace {
 constexpr int max_depth = 128;
 
 class FastReader {
-public:
+ public:
   explicit FastReader(std::string_view text) : m_text(text) {}
 
   std::optional<JsonValue> read_document() {
@@ -26,7 +26,7 @@ public:
     return value;
   }
 
-private:
+ private:
   bool at_end() const { return m_pos >= m_text.size(); }
   char peek() const { return m_text[m_pos]; }
 
@@ -47,8 +47,10 @@ private:
   bool read_value(JsonValue& value, int depth) {
     if (at_end()) return false;
     switch (peek()) {
-      case '{': return read_object(value, depth + 1);
-      case '[': return read_array(value, depth + 1);
+      case '{':
+        return read_object(value, depth + 1);
+      case '[':
+        return read_array(value, depth + 1);
       case '"': {
         std::string text;
         if (!read_string(text)) return false;
@@ -64,7 +66,8 @@ private:
       case 'n':
         value = nullptr;
         return read_literal("null");
-      default: return read_number(value);
+      default:
+        return read_number(value);
     }
   }
 
@@ -151,14 +154,30 @@ private:
     if (at_end()) return false;
     const char c = m_text[m_pos++];
     switch (c) {
-      case '"': out += '"'; return true;
-      case '\\': out += '\\'; return true;
-      case '/': out += '/'; return true;
-      case 'b': out += '\b'; return true;
-      case 'f': out += '\f'; return true;
-      case 'n': out += '\n'; return true;
-      case 'r': out += '\r'; return true;
-      case 't': out += '\t'; return true;
+      case '"':
+        out += '"';
+        return true;
+      case '\\':
+        out += '\\';
+        return true;
+      case '/':
+        out += '/';
+        return true;
+      case 'b':
+        out += '\b';
+        return true;
+      case 'f':
+        out += '\f';
+        return true;
+      case 'n':
+        out += '\n';
+        return true;
+      case 'r':
+        out += '\r';
+        return true;
+      case 't':
+        out += '\t';
+        return true;
       case 'u': {
         std::uint32_t unit = 0;
         if (!read_hex4(unit)) return false;
@@ -167,7 +186,8 @@ private:
         append_utf8(out, static_cast<char32_t>(unit));
         return true;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
 
@@ -221,6 +241,8 @@ private:
 
 } // namespace
 
-std::optional<JsonValue> read_json_fast(std::string_view text) { return FastReader(text).read_document(); }
+std::optional<JsonValue> read_json_fast(std::string_view text) {
+  return FastReader(text).read_document();
+}
 
 } // namespace quorath

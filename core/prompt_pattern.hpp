@@ -13,7 +13,7 @@ class RE2;
 namespace quorath {
 
 class PromptPattern {
-public:
+ public:
   // The pattern compiled, or none when it does not compile. Never reports anything.
   static std::optional<PromptPattern> compile(std::string_view pattern);
 
@@ -23,7 +23,7 @@ public:
   // The text the pattern was compiled from.
   const std::string& source() const { return m_source; }
 
-private:
+ private:
   PromptPattern(std::string source, std::shared_ptr<const re2::RE2> regex);
   std::string m_source;
   // Compiled patterns are immutable, so copies of a Session share one.

@@ -15,7 +15,7 @@ namespace {
 // and are handed on without a copy; an escaped 0xFF (IAC IAC) splits the stretch, and from then
 // on the run is copied into `scratch`.
 class DataRun {
-public:
+ public:
   explicit DataRun(std::vector<std::uint8_t>& scratch) : m_scratch(scratch) {}
 
   void append(const std::uint8_t* begin, std::size_t length) {
@@ -51,7 +51,7 @@ public:
     m_scratch.clear();
   }
 
-private:
+ private:
   void copy_out() {
     m_scratch.assign(m_begin, m_begin + m_length);
     m_copied = true;
@@ -135,7 +135,7 @@ void handle_negotiation(Session& session, std::uint8_t verb, std::uint8_t option
         queue_reply(session, telnet::will, option);
       }
       return;
-    default:  // DONT
+    default: // DONT
       if (session.local_enabled[option]) {
         session.local_enabled[option] = false;
         queue_reply(session, telnet::wont, option);
@@ -186,9 +186,12 @@ void handle_data(Session& session, std::span<const std::uint8_t> bytes, std::str
 
 DecoderMode decoder_mode_for(Charset charset) {
   switch (charset) {
-    case Charset::Cp1252: return DecoderMode::Windows1252;
-    case Charset::Utf8: return DecoderMode::Utf8;
-    case Charset::Auto: return DecoderMode::Undecided;
+    case Charset::Cp1252:
+      return DecoderMode::Windows1252;
+    case Charset::Utf8:
+      return DecoderMode::Utf8;
+    case Charset::Auto:
+      return DecoderMode::Undecided;
   }
   return DecoderMode::Windows1252;
 }
@@ -237,7 +240,8 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
     switch (session.parse_state) {
       case TelnetParseState::Data: {
         const void* found = std::memchr(input + pos, telnet::iac, size - pos);
-        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
         run.append(input + pos, end - pos);
         pos = end;
         if (found) {
@@ -285,7 +289,8 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
           break;
         }
         const void* found = std::memchr(input + pos, telnet::iac, size - pos);
-        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
+        const std::size_t end =
+            found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
         session.sb_data.insert(session.sb_data.end(), input + pos, input + end);
         pos = end;
         if (found) {

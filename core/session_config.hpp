@@ -9,17 +9,20 @@ namespace quorath {
 
 // The character set of the game stream, both ways.
 enum class Charset : unsigned char {
-  Cp1252,  // "cp1252": windows-1252 both ways
-  Utf8,    // "utf8": UTF-8 both ways
-  Auto,    // "auto": chosen once from the first non-ASCII sequence received
+  Cp1252, // "cp1252": windows-1252 both ways
+  Utf8,   // "utf8": UTF-8 both ways
+  Auto,   // "auto": chosen once from the first non-ASCII sequence received
 };
 
 // The name the page uses for a character set.
 constexpr std::string_view charset_name(Charset charset) {
   switch (charset) {
-    case Charset::Cp1252: return "cp1252";
-    case Charset::Utf8: return "utf8";
-    case Charset::Auto: return "auto";
+    case Charset::Cp1252:
+      return "cp1252";
+    case Charset::Utf8:
+      return "utf8";
+    case Charset::Auto:
+      return "auto";
   }
   return "cp1252";
 }

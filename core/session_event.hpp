@@ -85,9 +85,8 @@ struct StatusEvent {
 };
 
 // The alternatives are in the fixed order of the kinds, so index() is the SessionEventKind.
-using SessionEvent = std::variant<TextEvent, BreakEvent, ClearScreenEvent, AlertEvent,
-                                  RemapBlackEvent, EchoEvent, NoticeEvent, InputMaskedEvent,
-                                  GmcpEvent, StatusEvent>;
+using SessionEvent = std::variant<TextEvent, BreakEvent, ClearScreenEvent, AlertEvent, RemapBlackEvent,
+                                  EchoEvent, NoticeEvent, InputMaskedEvent, GmcpEvent, StatusEvent>;
 
 enum class SessionEventKind : std::uint8_t {
   Text,
@@ -109,9 +108,8 @@ inline SessionEventKind session_event_kind(const SessionEvent& event) {
 
 // The kind's name as the page reads it in `t`.
 constexpr std::string_view session_event_kind_name(SessionEventKind kind) {
-  constexpr std::string_view names[] = {"text",   "break",  "clearScreen", "alert",
-                                        "remapBlack", "echo", "notice", "inputMasked",
-                                        "gmcp",   "status"};
+  constexpr std::string_view names[] = {"text", "break",  "clearScreen", "alert", "remapBlack",
+                                        "echo", "notice", "inputMasked", "gmcp",  "status"};
   return names[static_cast<std::size_t>(kind)];
 }
 

@@ -36,7 +36,8 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   while (end > begin) {
     // Step back to the start of the last character: at most four bytes, skipping continuations.
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
+      --start;
     const Utf8Char ch = read_utf8_char(text, start);
     if (start + ch.length != end) {
       // Not one well-formed character ending here; it cannot be white space.
@@ -48,9 +49,13 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-bool is_unicode_alphabetic(char32_t cp) { return u_isUAlphabetic(static_cast<UChar32>(cp)) != 0; }
+bool is_unicode_alphabetic(char32_t cp) {
+  return u_isUAlphabetic(static_cast<UChar32>(cp)) != 0;
+}
 
-bool is_unicode_lower_case(char32_t cp) { return u_isULowercase(static_cast<UChar32>(cp)) != 0; }
+bool is_unicode_lower_case(char32_t cp) {
+  return u_isULowercase(static_cast<UChar32>(cp)) != 0;
+}
 
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
   std::string out;

@@ -32,8 +32,8 @@ SessionConfig config_from(std::uint8_t bits) {
 
 void expect_same(const chunking::FeedOutcome& whole, const chunking::FeedOutcome& split, const char* how) {
   if (whole == split) return;
-  std::fprintf(stderr, "fed %s, the session's output differs from feeding it whole\nwhole: %s\nsplit: %s\n", how,
-               chunking::describe(whole).c_str(), chunking::describe(split).c_str());
+  std::fprintf(stderr, "fed %s, the session's output differs from feeding it whole\nwhole: %s\nsplit: %s\n",
+               how, chunking::describe(whole).c_str(), chunking::describe(split).c_str());
   std::abort();
 }
 

@@ -11,8 +11,8 @@
 
 namespace quorath {
 
-std::vector<std::filesystem::path> bitmap_font_folders(const std::optional<std::string>& home,
-                                                       const std::vector<std::filesystem::path>& extra_folders) {
+std::vector<std::filesystem::path> bitmap_font_folders(
+    const std::optional<std::string>& home, const std::vector<std::filesystem::path>& extra_folders) {
   std::vector<std::filesystem::path> folders;
   if (home) {
     const std::filesystem::path base(*home);
@@ -70,9 +70,8 @@ std::optional<BitmapStrike> read_strike(FT_Face face, const std::filesystem::pat
 }
 
 void add_strike(std::vector<BitmapFamily>& families, const std::string& family_name, BitmapStrike strike) {
-  const auto family = std::ranges::find_if(families, [&](const BitmapFamily& f) {
-    return family_names_equal(f.name, family_name);
-  });
+  const auto family = std::ranges::find_if(
+      families, [&](const BitmapFamily& f) { return family_names_equal(f.name, family_name); });
   if (family == families.end()) {
     families.push_back(BitmapFamily{family_name, {std::move(strike)}});
     return;
@@ -83,9 +82,10 @@ void add_strike(std::vector<BitmapFamily>& families, const std::string& family_n
   if (!repeated) family->strikes.push_back(std::move(strike));
 }
 
-}  // namespace
+} // namespace
 
-std::vector<BitmapFamily> scan_bitmap_fonts(FT_Library monochrome, const std::vector<std::filesystem::path>& folders) {
+std::vector<BitmapFamily> scan_bitmap_fonts(FT_Library monochrome,
+                                            const std::vector<std::filesystem::path>& folders) {
   std::vector<std::filesystem::path> files;
   for (const auto& folder : folders) collect_bitmap_font_files(folder, 3, files);
 
@@ -102,10 +102,11 @@ std::vector<BitmapFamily> scan_bitmap_fonts(FT_Library monochrome, const std::ve
         other.emplace(std::move(*opened));
       }
       const FT_Face face = index == 0 ? first->get() : other->get();
-      if (auto strike = read_strike(face, path, index)) add_strike(families, face->family_name, std::move(*strike));
+      if (auto strike = read_strike(face, path, index))
+        add_strike(families, face->family_name, std::move(*strike));
     }
   }
   return families;
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -9,4 +9,4 @@ namespace quorath {
 // below 128 are their own byte; none when the set has no such character.
 std::optional<std::uint8_t> code_page_437_encode(char32_t cp);
 
-}  // namespace quorath
+} // namespace quorath

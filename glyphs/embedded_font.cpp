@@ -9,4 +9,4 @@ std::span<const std::uint8_t> embedded_font_bytes() {
   return {quorath_embedded_font_begin, quorath_embedded_font_end};
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -30,14 +30,16 @@ const BitmapStrike& choose_strike(const BitmapFamily& family, std::uint32_t size
   return *best;
 }
 
-std::expected<CachedFace, std::string> open_bitmap_strike(const GlyphEngine& engine, const BitmapFamily& family,
-                                                          const FontSpec& spec) {
+std::expected<CachedFace, std::string> open_bitmap_strike(const GlyphEngine& engine,
+                                                          const BitmapFamily& family, const FontSpec& spec) {
   const BitmapStrike& strike = choose_strike(family, spec.size_px);
-  auto face = FreetypeFace::open_file(engine.monochrome.get(), strike.path, static_cast<FT_Long>(strike.face_index));
+  auto face =
+      FreetypeFace::open_file(engine.monochrome.get(), strike.path, static_cast<FT_Long>(strike.face_index));
   if (!face) return std::unexpected(face.error());
   if ((*face)->num_charmaps > 0) FT_Set_Charmap(face->get(), (*face)->charmaps[0]);
   FT_WinFNT_HeaderRec header{};
-  if (FT_Get_WinFNT_Header(face->get(), &header) != 0) return std::unexpected(std::string("not a raster font"));
+  if (FT_Get_WinFNT_Header(face->get(), &header) != 0)
+    return std::unexpected(std::string("not a raster font"));
   return CachedFace{
       .family = family.name,
       .raster = true,
@@ -91,15 +93,16 @@ std::expected<CachedFace, std::string> open_database_face(const GlyphEngine& eng
   };
 }
 
-}  // namespace
+} // namespace
 
 std::expected<SharedFace, std::string> open_face(GlyphEngine& engine, const FontSpec& spec) {
-  const auto family = std::ranges::find_if(engine.bitmap_families, [&](const BitmapFamily& f) {
-    return family_names_equal(f.name, spec.family);
-  });
+  const auto family = std::ranges::find_if(
+      engine.bitmap_families, [&](const BitmapFamily& f) { return family_names_equal(f.name, spec.family); });
   const bool bitmap = family != engine.bitmap_families.end();
-  FaceKey key{spec.family, bitmap ? spec.size_px : 0, spec.bold, spec.italic, spec.antialias == Antialias::Off};
-  if (const auto cached = engine.face_cache.find(key); cached != engine.face_cache.end()) return cached->second;
+  FaceKey key{spec.family, bitmap ? spec.size_px : 0, spec.bold, spec.italic,
+              spec.antialias == Antialias::Off};
+  if (const auto cached = engine.face_cache.find(key); cached != engine.face_cache.end())
+    return cached->second;
 
   auto opened = bitmap ? open_bitmap_strike(engine, *family, spec) : open_database_face(engine, spec);
   if (!opened) return std::unexpected(std::move(opened.error()));
@@ -108,4 +111,4 @@ std::expected<SharedFace, std::string> open_face(GlyphEngine& engine, const Font
   return shared;
 }
 
-}  // namespace quorath
+} // namespace quorath

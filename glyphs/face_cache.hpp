@@ -13,19 +13,19 @@
 namespace quorath {
 
 struct FaceKey {
-  std::string family;  // as the page sent it, case kept
-  std::uint32_t size = 0;  // the pixel size for a bitmap family, 0 for scalable faces
+  std::string family;     // as the page sent it, case kept
+  std::uint32_t size = 0; // the pixel size for a bitmap family, 0 for scalable faces
   bool bold = false;
   bool italic = false;
-  bool antialias_off = false;  // "gray" and "lcd" share one face
+  bool antialias_off = false; // "gray" and "lcd" share one face
 
   auto operator<=>(const FaceKey&) const = default;
 };
 
 struct CachedFace {
-  std::string family;  // the family actually used
+  std::string family; // the family actually used
   bool raster = false;
-  std::uint8_t charset = 0;  // the values below are a raster face's own
+  std::uint8_t charset = 0; // the values below are a raster face's own
   std::uint32_t external_leading = 0;
   std::uint32_t ascent = 0;
   std::uint32_t pixel_height = 0;
@@ -36,4 +36,4 @@ struct CachedFace {
 
 using SharedFace = std::shared_ptr<CachedFace>;
 
-}  // namespace quorath
+} // namespace quorath

@@ -9,7 +9,8 @@ namespace {
 
 // Point sizes of the 96 dpi strikes, or of all strikes when none has 96; ascending, no repeats.
 std::vector<std::uint32_t> bitmap_family_sizes(const BitmapFamily& family) {
-  const bool any_96 = std::ranges::any_of(family.strikes, [](const BitmapStrike& s) { return s.vertical_resolution == 96; });
+  const bool any_96 =
+      std::ranges::any_of(family.strikes, [](const BitmapStrike& s) { return s.vertical_resolution == 96; });
   std::vector<std::uint32_t> sizes;
   for (const auto& strike : family.strikes) {
     if (!any_96 || strike.vertical_resolution == 96) sizes.push_back(strike.nominal_point_size);
@@ -19,7 +20,7 @@ std::vector<std::uint32_t> bitmap_family_sizes(const BitmapFamily& family) {
   return sizes;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<FontFamily> list_families(const GlyphEngine& engine) {
   std::map<std::string, FontFamily> entries;
@@ -29,13 +30,14 @@ std::vector<FontFamily> list_families(const GlyphEngine& engine) {
     auto [entry, added] = entries.try_emplace(lowercase_family_name(primary));
     if (added) {
       entry->second.name = primary;
-      if (family_names_equal(primary, embedded_family_name)) entry->second.sizes = std::vector<std::uint32_t>{12};
+      if (family_names_equal(primary, embedded_family_name))
+        entry->second.sizes = std::vector<std::uint32_t>{12};
     }
     if (face.monospaced || face.held_in_memory()) entry->second.monospace = true;
   }
   for (const auto& family : engine.bitmap_families) {
     auto [entry, added] = entries.try_emplace(lowercase_family_name(family.name));
-    if (!added) continue;  // a database family of the same name hides the bitmap family here
+    if (!added) continue; // a database family of the same name hides the bitmap family here
     entry->second.name = family.name;
     entry->second.sizes = bitmap_family_sizes(family);
     entry->second.monospace = std::ranges::all_of(family.strikes, &BitmapStrike::monospace);
@@ -54,4 +56,4 @@ void sort_family_list(std::vector<FontFamily>& families) {
   std::ranges::stable_sort(families, {}, [](const FontFamily& f) { return lowercase_family_name(f.name); });
 }
 
-}  // namespace quorath
+} // namespace quorath

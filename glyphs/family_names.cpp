@@ -6,9 +6,11 @@
 namespace quorath {
 namespace {
 
-char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char fold_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-}  // namespace
+} // namespace
 
 bool family_names_equal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -19,11 +21,12 @@ bool family_names_equal(std::string_view a, std::string_view b) {
 }
 
 std::string lowercase_family_name(std::string_view name) {
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
   text.toLower(icu::Locale::getRoot());
   std::string out;
   text.toUTF8String(out);
   return out;
 }
 
-}  // namespace quorath
+} // namespace quorath

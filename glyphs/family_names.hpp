@@ -12,4 +12,4 @@ bool family_names_equal(std::string_view a, std::string_view b);
 // family list.
 std::string lowercase_family_name(std::string_view name);
 
-}  // namespace quorath
+} // namespace quorath

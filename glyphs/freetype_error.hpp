@@ -21,4 +21,4 @@ struct GlyphThreadFatal {
 
 [[noreturn]] void glyph_thread_fatal(std::string_view message);
 
-}  // namespace quorath
+} // namespace quorath

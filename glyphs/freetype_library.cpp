@@ -14,17 +14,23 @@
 namespace quorath {
 namespace {
 
-void* allocate(FT_Memory, long size) { return std::malloc(static_cast<std::size_t>(size)); }
-void release_block(FT_Memory, void* block) { std::free(block); }
+void* allocate(FT_Memory, long size) {
+  return std::malloc(static_cast<std::size_t>(size));
+}
+void release_block(FT_Memory, void* block) {
+  std::free(block);
+}
 void* reallocate(FT_Memory, long, long new_size, void* block) {
   return std::realloc(block, static_cast<std::size_t>(new_size));
 }
 
 FT_MemoryRec_ memory_record{nullptr, allocate, release_block, reallocate};
 
-}  // namespace
+} // namespace
 
-FT_Memory freetype_memory() { return &memory_record; }
+FT_Memory freetype_memory() {
+  return &memory_record;
+}
 
 std::expected<FreetypeLibrary, FT_Error> FreetypeLibrary::create(TrueTypeInterpreter interpreter,
                                                                  NewLibraryFunction new_library) {
@@ -101,7 +107,9 @@ FreetypeFace& FreetypeFace::operator=(FreetypeFace&& other) noexcept {
   return *this;
 }
 
-FreetypeFace::~FreetypeFace() { release(); }
+FreetypeFace::~FreetypeFace() {
+  release();
+}
 
 void FreetypeFace::release() {
   if (m_face) {
@@ -115,4 +123,4 @@ void FreetypeFace::release() {
   m_bytes.reset();
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -25,7 +25,7 @@ FT_Memory freetype_memory();
 
 enum class TrueTypeInterpreter : std::uint8_t {
   Default,
-  Version35,  // the classic hinting of monochrome rendering
+  Version35, // the classic hinting of monochrome rendering
 };
 
 class FreetypeLibrary {
@@ -55,10 +55,12 @@ void drop_library_reference(FT_Library library);
 // bytes it reads in place. Released in the order face, library reference, bytes.
 class FreetypeFace {
  public:
-  [[nodiscard]] static std::expected<FreetypeFace, std::string> open_file(
-      FT_Library library, const std::filesystem::path& path, FT_Long face_index);
-  [[nodiscard]] static std::expected<FreetypeFace, std::string> open_memory(
-      FT_Library library, std::vector<std::uint8_t> bytes, FT_Long face_index);
+  [[nodiscard]] static std::expected<FreetypeFace, std::string> open_file(FT_Library library,
+                                                                          const std::filesystem::path& path,
+                                                                          FT_Long face_index);
+  [[nodiscard]] static std::expected<FreetypeFace, std::string> open_memory(FT_Library library,
+                                                                            std::vector<std::uint8_t> bytes,
+                                                                            FT_Long face_index);
 
   FreetypeFace(FreetypeFace&& other) noexcept;
   FreetypeFace& operator=(FreetypeFace&& other) noexcept;
@@ -82,4 +84,4 @@ class FreetypeFace {
 // A path FreeType can be given: valid UTF-8 without a NUL byte.
 bool path_is_freetype_safe(const std::string& path);
 
-}  // namespace quorath
+} // namespace quorath

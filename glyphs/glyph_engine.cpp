@@ -19,9 +19,10 @@ FontSpec with_embedded_rule(const FontSpec& spec) {
   return copy;
 }
 
-}  // namespace
+} // namespace
 
-GlyphEngineOptions glyph_engine_options_from_environment(std::vector<std::filesystem::path> extra_font_folders) {
+GlyphEngineOptions glyph_engine_options_from_environment(
+    std::vector<std::filesystem::path> extra_font_folders) {
   GlyphEngineOptions options;
   options.extra_font_folders = std::move(extra_font_folders);
   if (const char* home = std::getenv("HOME")) options.home = std::string(home);
@@ -46,7 +47,8 @@ std::expected<GlyphEngine, std::string> create_glyph_engine(const GlyphEngineOpt
   for (const auto& folder : options.extra_font_folders) database->load_folder(folder);
 
   auto bitmap_families = scan_bitmap_fonts(
-      monochrome->get(), options.bitmap_font_folders.value_or(bitmap_font_folders(options.home, options.extra_font_folders)));
+      monochrome->get(),
+      options.bitmap_font_folders.value_or(bitmap_font_folders(options.home, options.extra_font_folders)));
   BuiltinFont builtin = parse_builtin_font(builtin_font_text());
   return GlyphEngine{
       .monochrome = std::move(*monochrome),
@@ -58,7 +60,9 @@ std::expected<GlyphEngine, std::string> create_glyph_engine(const GlyphEngineOpt
   };
 }
 
-std::vector<FontFamily> serve_families(const GlyphEngine& engine) { return list_families(engine); }
+std::vector<FontFamily> serve_families(const GlyphEngine& engine) {
+  return list_families(engine);
+}
 
 std::expected<FontMetrics, std::string> serve_metrics(GlyphEngine& engine, const FontSpec& spec) {
   if (is_builtin_family(spec.family)) return builtin_metrics(engine.builtin, spec);
@@ -68,11 +72,13 @@ std::expected<FontMetrics, std::string> serve_metrics(GlyphEngine& engine, const
   return compute_metrics(**face, served);
 }
 
-std::expected<std::vector<GlyphBitmap>, std::string> serve_rasterize(GlyphEngine& engine, const FontSpec& spec,
-                                                                      std::string_view chars) {
+std::expected<std::vector<GlyphBitmap>, std::string> serve_rasterize(GlyphEngine& engine,
+                                                                     const FontSpec& spec,
+                                                                     std::string_view chars) {
   if (is_builtin_family(spec.family)) {
     std::vector<GlyphBitmap> glyphs;
-    for (char32_t cp : utf8_code_points(chars)) glyphs.push_back(render_builtin_glyph(engine.builtin, cp, spec.size_px));
+    for (char32_t cp : utf8_code_points(chars))
+      glyphs.push_back(render_builtin_glyph(engine.builtin, cp, spec.size_px));
     return glyphs;
   }
   const FontSpec served = with_embedded_rule(spec);
@@ -81,4 +87,4 @@ std::expected<std::vector<GlyphBitmap>, std::string> serve_rasterize(GlyphEngine
   return rasterize_chars(**face, served, chars);
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -32,10 +32,11 @@ struct GlyphEngineOptions {
 };
 
 // The options of a real start: HOME as the environment has it.
-GlyphEngineOptions glyph_engine_options_from_environment(std::vector<std::filesystem::path> extra_font_folders);
+GlyphEngineOptions glyph_engine_options_from_environment(
+    std::vector<std::filesystem::path> extra_font_folders);
 
 struct GlyphEngine {
-  FreetypeLibrary monochrome;  // TrueType interpreter 35, for monochrome output
+  FreetypeLibrary monochrome; // TrueType interpreter 35, for monochrome output
   FreetypeLibrary antialiasing;
   SystemFontDatabase database;
   std::vector<BitmapFamily> bitmap_families;
@@ -53,10 +54,11 @@ inline constexpr std::string_view embedded_family_name = "Fixedsys Excelsior 3.0
 
 // The three requests.
 [[nodiscard]] std::vector<FontFamily> serve_families(const GlyphEngine& engine);
-[[nodiscard]] std::expected<FontMetrics, std::string> serve_metrics(GlyphEngine& engine, const FontSpec& spec);
+[[nodiscard]] std::expected<FontMetrics, std::string> serve_metrics(GlyphEngine& engine,
+                                                                    const FontSpec& spec);
 [[nodiscard]] std::expected<std::vector<GlyphBitmap>, std::string> serve_rasterize(GlyphEngine& engine,
-                                                                                    const FontSpec& spec,
-                                                                                    std::string_view chars);
+                                                                                   const FontSpec& spec,
+                                                                                   std::string_view chars);
 
 // Resolves a request that is not the built-in family to a face, opening and caching it on a miss.
 [[nodiscard]] std::expected<SharedFace, std::string> open_face(GlyphEngine& engine, const FontSpec& spec);
@@ -65,4 +67,4 @@ inline constexpr std::string_view embedded_family_name = "Fixedsys Excelsior 3.0
 [[nodiscard]] std::vector<FontFamily> list_families(const GlyphEngine& engine);
 void sort_family_list(std::vector<FontFamily>& families);
 
-}  // namespace quorath
+} // namespace quorath

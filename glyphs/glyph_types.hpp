@@ -20,7 +20,7 @@ enum class Antialias : std::uint8_t {
 // A font request from the page.
 struct FontSpec {
   std::string family;
-  std::uint32_t size_px = 0;  // em size, strike height or cell height looked for, in pixels
+  std::uint32_t size_px = 0; // em size, strike height or cell height looked for, in pixels
   bool bold = false;
   bool italic = false;
   Antialias antialias = Antialias::Off;
@@ -48,13 +48,13 @@ struct FontMetrics {
 // One rendered character. coverage holds height rows from the top, each width * channels
 // bytes, back to back.
 struct GlyphBitmap {
-  std::uint32_t ch = 0;  // the code point asked for, even when a substitute was drawn
+  std::uint32_t ch = 0; // the code point asked for, even when a substitute was drawn
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::int32_t left = 0;  // pen position to the bitmap's left edge
-  std::int32_t top = 0;   // baseline up to the bitmap's top row
+  std::int32_t left = 0; // pen position to the bitmap's left edge
+  std::int32_t top = 0;  // baseline up to the bitmap's top row
   std::int32_t advance = 0;
-  std::uint8_t channels = 1;  // 1: one coverage byte per pixel; 3: red, green, blue
+  std::uint8_t channels = 1; // 1: one coverage byte per pixel; 3: red, green, blue
   std::vector<std::uint8_t> coverage;
 
   bool operator==(const GlyphBitmap&) const = default;
@@ -64,9 +64,9 @@ struct GlyphBitmap {
 struct FontFamily {
   std::string name;
   bool monospace = false;
-  std::optional<std::vector<std::uint32_t>> sizes;  // point sizes the family is meant for
+  std::optional<std::vector<std::uint32_t>> sizes; // point sizes the family is meant for
 
   bool operator==(const FontFamily&) const = default;
 };
 
-}  // namespace quorath
+} // namespace quorath

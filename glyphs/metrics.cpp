@@ -38,13 +38,15 @@ std::int32_t fallback_cell_width(std::uint32_t size_px) {
   return static_cast<std::int32_t>(std::min<std::int64_t>(width, std::numeric_limits<std::int32_t>::max()));
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t round_saturating(double value) {
   if (std::isnan(value)) return 0;
   const double rounded = std::round(value);
-  if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-  if (rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+  if (rounded >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  if (rounded <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(rounded);
 }
 
@@ -79,9 +81,10 @@ std::optional<AscentDescent> vdmx_ascent_descent(std::span<const std::uint8_t> t
   return std::nullopt;
 }
 
-AscentDescent os2_ascent_descent(std::uint16_t win_ascent, std::uint16_t win_descent, std::uint16_t units_per_em,
-                                 std::uint32_t size_px) {
-  const double scale = static_cast<double>(size_px) / (units_per_em == 0 ? 1.0 : static_cast<double>(units_per_em));
+AscentDescent os2_ascent_descent(std::uint16_t win_ascent, std::uint16_t win_descent,
+                                 std::uint16_t units_per_em, std::uint32_t size_px) {
+  const double scale =
+      static_cast<double>(size_px) / (units_per_em == 0 ? 1.0 : static_cast<double>(units_per_em));
   return {round_saturating(win_ascent * scale), round_saturating(win_descent * scale)};
 }
 
@@ -139,4 +142,4 @@ std::expected<FontMetrics, std::string> compute_metrics(const CachedFace& face, 
   return metrics;
 }
 
-}  // namespace quorath
+} // namespace quorath

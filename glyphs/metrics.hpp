@@ -21,7 +21,8 @@ struct AscentDescent {
 };
 
 // The metrics of a font request served by an opened face; a FreeType error answers its text.
-[[nodiscard]] std::expected<FontMetrics, std::string> compute_metrics(const CachedFace& face, const FontSpec& spec);
+[[nodiscard]] std::expected<FontMetrics, std::string> compute_metrics(const CachedFace& face,
+                                                                      const FontSpec& spec);
 
 // Ascent and descent for a pixel height from the bytes of a VDMX table, or none when the table
 // is short, damaged or has no entry for the 1:1 aspect ratio and that height.
@@ -45,4 +46,4 @@ struct Underline {
 // A float taken to the nearest integer, halves away from zero, saturated; NaN gives 0.
 std::int32_t round_saturating(double value);
 
-}  // namespace quorath
+} // namespace quorath

@@ -12,16 +12,21 @@ namespace {
 
 constexpr FT_Int32 load_flags(Antialias antialias) {
   switch (antialias) {
-    case Antialias::Off: return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
-    case Antialias::Gray: return FT_LOAD_RENDER;
-    case Antialias::Lcd: return FT_LOAD_RENDER | FT_LOAD_TARGET_LCD;
+    case Antialias::Off:
+      return FT_LOAD_RENDER | FT_LOAD_TARGET_MONO;
+    case Antialias::Gray:
+      return FT_LOAD_RENDER;
+    case Antialias::Lcd:
+      return FT_LOAD_RENDER | FT_LOAD_TARGET_LCD;
   }
   return FT_LOAD_RENDER;
 }
 
-std::string error_text(FT_Error error) { return std::string(freetype_error_text(error)); }
+std::string error_text(FT_Error error) {
+  return std::string(freetype_error_text(error));
+}
 
-}  // namespace
+} // namespace
 
 std::int32_t round_26_6(FT_Pos value) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 32u) >> 6;
@@ -59,8 +64,10 @@ void copy_rendered_bitmap(const FT_Bitmap& bitmap, GlyphBitmap& glyph) {
   }
 }
 
-std::expected<std::optional<GlyphBitmap>, std::string> render_face_glyph(const CachedFace& face, std::uint32_t size_px,
-                                                                         Antialias antialias, char32_t code_point) {
+std::expected<std::optional<GlyphBitmap>, std::string> render_face_glyph(const CachedFace& face,
+                                                                         std::uint32_t size_px,
+                                                                         Antialias antialias,
+                                                                         char32_t code_point) {
   FT_Face ft = face.face.get();
   if (face.raster) {
     const auto byte = raster_charset_byte(face.charset, code_point);
@@ -72,7 +79,8 @@ std::expected<std::optional<GlyphBitmap>, std::string> render_face_glyph(const C
     }
   } else {
     if (FT_Error error = FT_Set_Pixel_Sizes(ft, 0, size_px)) return std::unexpected(error_text(error));
-    if (FT_Error error = FT_Load_Char(ft, code_point, load_flags(antialias))) return std::unexpected(error_text(error));
+    if (FT_Error error = FT_Load_Char(ft, code_point, load_flags(antialias)))
+      return std::unexpected(error_text(error));
   }
   const FT_GlyphSlot slot = ft->glyph;
   GlyphBitmap glyph;
@@ -84,7 +92,8 @@ std::expected<std::optional<GlyphBitmap>, std::string> render_face_glyph(const C
   return glyph;
 }
 
-std::expected<std::vector<GlyphBitmap>, std::string> rasterize_chars(const CachedFace& face, const FontSpec& spec,
+std::expected<std::vector<GlyphBitmap>, std::string> rasterize_chars(const CachedFace& face,
+                                                                     const FontSpec& spec,
                                                                      std::string_view text) {
   const std::vector<char32_t> code_points = utf8_code_points(text);
   std::vector<GlyphBitmap> glyphs;
@@ -114,4 +123,4 @@ std::expected<std::vector<GlyphBitmap>, std::string> rasterize_chars(const Cache
   return glyphs;
 }
 
-}  // namespace quorath
+} // namespace quorath

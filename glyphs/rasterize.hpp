@@ -36,4 +36,4 @@ std::optional<std::uint8_t> raster_charset_byte(std::uint8_t charset, char32_t c
 // 26.6 fixed point to the nearest whole pixel, halves up, on the value's low 32 bits.
 std::int32_t round_26_6(FT_Pos value);
 
-}  // namespace quorath
+} // namespace quorath

@@ -45,7 +45,7 @@ std::optional<std::string> decode_name(const FT_SfntName& name) {
   }
   if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN) {
     for (FT_UInt i = 0; i < name.string_len; ++i) {
-      if (name.string[i] >= 0x80) return std::nullopt;  // only the ASCII part of Mac Roman
+      if (name.string[i] >= 0x80) return std::nullopt; // only the ASCII part of Mac Roman
       out.push_back(static_cast<char>(name.string[i]));
     }
     return out;
@@ -54,7 +54,8 @@ std::optional<std::string> decode_name(const FT_SfntName& name) {
 }
 
 bool is_english_us(const FT_SfntName& name) {
-  return (name.platform_id == TT_PLATFORM_MICROSOFT && name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) ||
+  return (name.platform_id == TT_PLATFORM_MICROSOFT &&
+          name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) ||
          (name.platform_id == TT_PLATFORM_MACINTOSH && name.language_id == TT_MAC_LANGID_ENGLISH);
 }
 
@@ -82,11 +83,12 @@ std::vector<std::string> collect_family_names(FT_Face face, FT_UShort name_id) {
 std::vector<std::string> family_names_of(FT_Face face) {
   auto names = collect_family_names(face, name_id_typographic_family);
   if (names.empty()) names = collect_family_names(face, name_id_family);
-  if (names.empty() && face->family_name && is_valid_utf8(face->family_name)) names.emplace_back(face->family_name);
+  if (names.empty() && face->family_name && is_valid_utf8(face->family_name))
+    names.emplace_back(face->family_name);
   return names;
 }
 
-}  // namespace
+} // namespace
 
 std::expected<SystemFontDatabase, FT_Error> SystemFontDatabase::create(GenericFamilies generic,
                                                                        NewLibraryFunction new_library) {
@@ -99,8 +101,9 @@ void SystemFontDatabase::load_folder(const std::filesystem::path& folder) {
   std::error_code error;
   std::vector<std::filesystem::path> files;
   std::filesystem::recursive_directory_iterator it(
-      folder, std::filesystem::directory_options::follow_directory_symlink |
-                  std::filesystem::directory_options::skip_permission_denied,
+      folder,
+      std::filesystem::directory_options::follow_directory_symlink |
+          std::filesystem::directory_options::skip_permission_denied,
       error);
   for (const std::filesystem::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
     std::error_code status_error;
@@ -121,14 +124,16 @@ void SystemFontDatabase::load_file(const std::filesystem::path& path) {
 void SystemFontDatabase::load_font_data(FontBytes bytes) {
   if (!bytes) return;
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(m_library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) != 0) {
+  if (FT_New_Memory_Face(m_library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), 0, &face) !=
+      0) {
     return;
   }
   add_faces(face, bytes);
 }
 
 // Reads every face of one opened source; first is the face at index 0 and is released here.
-void SystemFontDatabase::add_faces(FT_Face first, const std::variant<std::filesystem::path, FontBytes>& source) {
+void SystemFontDatabase::add_faces(FT_Face first,
+                                   const std::variant<std::filesystem::path, FontBytes>& source) {
   const FT_Long count = std::max<FT_Long>(first->num_faces, 1);
   for (FT_Long index = 0; index < count; ++index) {
     FT_Face face = first;
@@ -139,7 +144,8 @@ void SystemFontDatabase::add_faces(FT_Face first, const std::variant<std::filesy
         error = FT_New_Face(m_library.get(), path->c_str(), index, &face);
       } else {
         const auto& bytes = std::get<FontBytes>(source);
-        error = FT_New_Memory_Face(m_library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), index, &face);
+        error = FT_New_Memory_Face(m_library.get(), bytes->data(), static_cast<FT_Long>(bytes->size()), index,
+                                   &face);
       }
       if (error != 0) continue;
     }
@@ -152,7 +158,8 @@ void SystemFontDatabase::add_faces(FT_Face first, const std::variant<std::filesy
     if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         os2 && os2->version != 0xFFFF) {
       record.weight = os2->usWeightClass == 0 ? 400 : os2->usWeightClass;
-      record.stretch = (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) ? os2->usWidthClass : stretch_normal;
+      record.stretch =
+          (os2->usWidthClass >= 1 && os2->usWidthClass <= 9) ? os2->usWidthClass : stretch_normal;
       if (os2->fsSelection & 0x0001u) {
         record.style = FontStyle::Italic;
       } else if (os2->fsSelection & 0x0200u) {
@@ -218,8 +225,10 @@ std::optional<std::size_t> match_font_style(std::span<const SystemFontFace* cons
   // Style: italic falls back to oblique then normal; oblique to italic then normal; normal to
   // oblique then italic.
   std::array<FontStyle, 3> style_order{FontStyle::Normal, FontStyle::Oblique, FontStyle::Italic};
-  if (query.style == FontStyle::Italic) style_order = {FontStyle::Italic, FontStyle::Oblique, FontStyle::Normal};
-  if (query.style == FontStyle::Oblique) style_order = {FontStyle::Oblique, FontStyle::Italic, FontStyle::Normal};
+  if (query.style == FontStyle::Italic)
+    style_order = {FontStyle::Italic, FontStyle::Oblique, FontStyle::Normal};
+  if (query.style == FontStyle::Oblique)
+    style_order = {FontStyle::Oblique, FontStyle::Italic, FontStyle::Normal};
   for (FontStyle style : style_order) {
     if (std::ranges::any_of(left, [&](std::size_t i) { return candidates[i]->style == style; })) {
       keep([&](const SystemFontFace& face) { return face.style == style; });
@@ -247,4 +256,4 @@ std::optional<std::size_t> match_font_style(std::span<const SystemFontFace* cons
   return best;
 }
 
-}  // namespace quorath
+} // namespace quorath

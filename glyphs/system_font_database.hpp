@@ -28,13 +28,13 @@ using FaceId = std::uint32_t;
 
 struct SystemFontFace {
   FaceId id = 0;
-  std::vector<std::string> families;  // the first is the primary name
+  std::vector<std::string> families; // the first is the primary name
   std::uint16_t weight = 400;
   FontStretch stretch = stretch_normal;
   FontStyle style = FontStyle::Normal;
   bool monospaced = false;
   std::variant<std::filesystem::path, FontBytes> source;
-  std::uint32_t index = 0;  // face index within the source
+  std::uint32_t index = 0; // face index within the source
 
   bool held_in_memory() const { return std::holds_alternative<FontBytes>(source); }
 };
@@ -94,4 +94,4 @@ std::vector<std::filesystem::path> system_font_folders(const std::optional<std::
 std::optional<std::size_t> match_font_style(std::span<const SystemFontFace* const> candidates,
                                             const FontQuery& query);
 
-}  // namespace quorath
+} // namespace quorath

@@ -13,4 +13,4 @@ std::vector<std::filesystem::path> system_font_folders(const std::optional<std::
   return folders;
 }
 
-}  // namespace quorath
+} // namespace quorath

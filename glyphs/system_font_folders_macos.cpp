@@ -12,11 +12,12 @@ std::vector<std::filesystem::path> system_font_folders(const std::optional<std::
   std::error_code error;
   for (std::filesystem::directory_iterator it("/System/Library/AssetsV2", error), end; !error && it != end;
        it.increment(error)) {
-    if (it->path().filename().native().starts_with("com_apple_MobileAsset_Font")) folders.push_back(it->path());
+    if (it->path().filename().native().starts_with("com_apple_MobileAsset_Font"))
+      folders.push_back(it->path());
   }
   folders.emplace_back("/Network/Library/Fonts");
   if (home && is_valid_utf8(*home)) folders.push_back(std::filesystem::path(*home) / "Library/Fonts");
   return folders;
 }
 
-}  // namespace quorath
+} // namespace quorath

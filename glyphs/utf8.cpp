@@ -13,4 +13,4 @@ std::vector<char32_t> utf8_code_points(std::string_view text) {
   return out;
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -12,4 +12,4 @@ namespace quorath {
 // The code points of UTF-8 text; a malformed sequence gives one U+FFFD.
 std::vector<char32_t> utf8_code_points(std::string_view text);
 
-}  // namespace quorath
+} // namespace quorath

@@ -6,15 +6,13 @@
 namespace quorath {
 namespace {
 constexpr std::array<std::string_view, 34> kCommands{
-    "connect", "disconnect", "send_lines", "set_allow_gmcp",
-    "set_comm_in_main", "reconfigure", "set_world_password", "has_world_password",
-    "load_settings", "save_settings", "load_triggers", "save_triggers",
-    "load_map", "save_map", "delete_map", "read_sound",
-    "fonts_dir", "platform", "is_dev_build", "system_beep",
-    "set_translucent", "close_chat_window", "open_chat_window", "new_window",
-    "pick_sound", "list_import", "list_export", "import_pick",
-    "export_all", "check_update", "install_update", "rasterize",
-    "font_metrics", "font_families",
+    "connect",         "disconnect",         "send_lines",         "set_allow_gmcp", "set_comm_in_main",
+    "reconfigure",     "set_world_password", "has_world_password", "load_settings",  "save_settings",
+    "load_triggers",   "save_triggers",      "load_map",           "save_map",       "delete_map",
+    "read_sound",      "fonts_dir",          "platform",           "is_dev_build",   "system_beep",
+    "set_translucent", "close_chat_window",  "open_chat_window",   "new_window",     "pick_sound",
+    "list_import",     "list_export",        "import_pick",        "export_all",     "check_update",
+    "install_update",  "rasterize",          "font_metrics",       "font_families",
 };
 
 // Reading the shell's state is allowed broadly; of the window changes only these six: always on
@@ -127,60 +125,53 @@ constexpr std::array<std::string_view, 4> kOpenUrlScope{"mailto:*", "tel:*", "ht
 
 } // namespace
 
-std::span<const std::string_view> AccessPolicy::commands()
-{
-    return kCommands;
+std::span<const std::string_view> AccessPolicy::commands() {
+  return kCommands;
 }
 
-std::span<const ShellOperation> AccessPolicy::shell_operations()
-{
-    return kShellOperations;
+std::span<const ShellOperation> AccessPolicy::shell_operations() {
+  return kShellOperations;
 }
 
-std::span<const std::string_view> AccessPolicy::open_url_scope()
-{
-    return kOpenUrlScope;
+std::span<const std::string_view> AccessPolicy::open_url_scope() {
+  return kOpenUrlScope;
 }
 
-bool AccessPolicy::allows_command(std::string_view name) const
-{
-    return std::ranges::find(kCommands, name) != kCommands.end();
+bool AccessPolicy::allows_command(std::string_view name) const {
+  return std::ranges::find(kCommands, name) != kCommands.end();
 }
 
-bool AccessPolicy::allows_shell_operation(std::string_view name) const
-{
-    return std::ranges::find(kShellOperations, name, &ShellOperation::name) != kShellOperations.end();
+bool AccessPolicy::allows_shell_operation(std::string_view name) const {
+  return std::ranges::find(kShellOperations, name, &ShellOperation::name) != kShellOperations.end();
 }
 
-bool AccessPolicy::allows_open_url(std::string_view url) const
-{
-    return std::ranges::any_of(kOpenUrlScope, [url](std::string_view pattern) { return matches_glob(pattern, url); });
+bool AccessPolicy::allows_open_url(std::string_view url) const {
+  return std::ranges::any_of(kOpenUrlScope,
+                             [url](std::string_view pattern) { return matches_glob(pattern, url); });
 }
 
-bool matches_glob(std::string_view pattern, std::string_view text)
-{
-    // Greedy matching with one back-track point: the last '*' seen.
-    std::size_t p = 0;
-    std::size_t t = 0;
-    std::size_t star = std::string_view::npos;
-    std::size_t star_text = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            star_text = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            t = ++star_text;
-        } else {
-            return false;
-        }
+bool matches_glob(std::string_view pattern, std::string_view text) {
+  // Greedy matching with one back-track point: the last '*' seen.
+  std::size_t p = 0;
+  std::size_t t = 0;
+  std::size_t star = std::string_view::npos;
+  std::size_t star_text = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_text = t;
+    } else if (p < pattern.size() && pattern[p] == text[t]) {
+      ++p;
+      ++t;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      t = ++star_text;
+    } else {
+      return false;
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 } // namespace quorath

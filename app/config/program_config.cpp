@@ -2,35 +2,30 @@
 
 namespace quorath {
 
-std::string PageOrigin::origin() const
-{
-    return scheme + "://" + host;
+std::string PageOrigin::origin() const {
+  return scheme + "://" + host;
 }
 
-std::string PageOrigin::url_of(std::string_view page) const
-{
-    std::string url = origin();
-    if (!page.starts_with('/'))
-        url += '/';
-    url += page;
-    return url;
+std::string PageOrigin::url_of(std::string_view page) const {
+  std::string url = origin();
+  if (!page.starts_with('/')) url += '/';
+  url += page;
+  return url;
 }
 
-JsonValue ProgramConfig::plugin_settings() const
-{
-    return JsonValue{{"updater", updater.to_json()}};
+JsonValue ProgramConfig::plugin_settings() const {
+  return JsonValue{{"updater", updater.to_json()}};
 }
 
-ProgramConfig program_config()
-{
-    ProgramConfig config;
-    config.product_name = "Quorath Client";
-    config.version = "0.1.12";
-    config.identifier = "com.quorath.client";
-    config.windows = {main_window_spec()};
-    config.content_policy = content_policy();
-    config.updater = updater_settings();
-    return config;
+ProgramConfig program_config() {
+  ProgramConfig config;
+  config.product_name = "Quorath Client";
+  config.version = "0.1.12";
+  config.identifier = "com.quorath.client";
+  config.windows = {main_window_spec()};
+  config.content_policy = content_policy();
+  config.updater = updater_settings();
+  return config;
 }
 
 } // namespace quorath

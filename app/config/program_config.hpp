@@ -12,45 +12,45 @@
 namespace quorath {
 
 struct SemanticVersion {
-    std::uint64_t major = 0;
-    std::uint64_t minor = 0;
-    std::uint64_t patch = 0;
-    std::string pre_release;  // after '-', empty when none
-    std::string build;        // after '+', empty when none
+  std::uint64_t major = 0;
+  std::uint64_t minor = 0;
+  std::uint64_t patch = 0;
+  std::string pre_release; // after '-', empty when none
+  std::string build;       // after '+', empty when none
 
-    friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
+  friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
 };
 
 // The pages are served from this URI scheme and host: "quorath://localhost/index.html".
 struct PageOrigin {
-    std::string scheme = "quorath";
-    std::string host = "localhost";
+  std::string scheme = "quorath";
+  std::string host = "localhost";
 
-    // "quorath://localhost"
-    [[nodiscard]] std::string origin() const;
-    // The address of a page relative to the program's pages: "index.html" ->
-    // "quorath://localhost/index.html".
-    [[nodiscard]] std::string url_of(std::string_view page) const;
+  // "quorath://localhost"
+  [[nodiscard]] std::string origin() const;
+  // The address of a page relative to the program's pages: "index.html" ->
+  // "quorath://localhost/index.html".
+  [[nodiscard]] std::string url_of(std::string_view page) const;
 };
 
 struct ProgramConfig {
-    std::string product_name;
-    std::string version;
-    std::string identifier;  // reverse-domain; names the per-user application data folder
-    std::vector<MainWindowSpec> windows;
-    ContentPolicy content_policy;
-    PageOrigin page_origin;
-    UpdaterSettings updater;
+  std::string product_name;
+  std::string version;
+  std::string identifier; // reverse-domain; names the per-user application data folder
+  std::vector<MainWindowSpec> windows;
+  ContentPolicy content_policy;
+  PageOrigin page_origin;
+  UpdaterSettings updater;
 
-    // The plugin settings as the shell keeps them: {"updater": {...}}.
-    [[nodiscard]] JsonValue plugin_settings() const;
+  // The plugin settings as the shell keeps them: {"updater": {...}}.
+  [[nodiscard]] JsonValue plugin_settings() const;
 };
 
 struct ProductInfo {
-    std::string name;
-    std::string version_text;
-    SemanticVersion version;
-    std::string package_name;
+  std::string name;
+  std::string version_text;
+  SemanticVersion version;
+  std::string package_name;
 };
 
 // "Quorath Client", "0.1.12", "com.quorath.client", the `main` window, the page policy.

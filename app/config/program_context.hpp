@@ -13,17 +13,17 @@ namespace quorath {
 
 // 32 x 32 pixels, 8-bit red, green, blue and alpha, rows from the top.
 struct WindowIcon {
-    static constexpr std::uint32_t width = 32;
-    static constexpr std::uint32_t height = 32;
-    std::array<std::uint8_t, width * height * 4> rgba{};
+  static constexpr std::uint32_t width = 32;
+  static constexpr std::uint32_t height = 32;
+  std::array<std::uint8_t, width * height * 4> rgba{};
 };
 
 struct ProgramContext {
-    ProgramConfig config;
-    ProductInfo product;
-    WindowIcon default_window_icon;
-    AccessPolicy access;
-    AssetTable assets;
+  ProgramConfig config;
+  ProductInfo product;
+  WindowIcon default_window_icon;
+  AccessPolicy access;
+  AssetTable assets;
 };
 
 // Assembles the context around the given asset table. Fails only if the built-in version text

@@ -10,13 +10,13 @@
 namespace quorath {
 
 struct UpdaterSettings {
-    std::vector<std::string> endpoints;
-    // Base64 of a signature tool's public-key file holding an Ed25519 key (152 characters).
-    std::string pubkey;
-    std::string windows_install_mode = "passive";
+  std::vector<std::string> endpoints;
+  // Base64 of a signature tool's public-key file holding an Ed25519 key (152 characters).
+  std::string pubkey;
+  std::string windows_install_mode = "passive";
 
-    // {"endpoints":[...],"pubkey":"...","windows":{"installMode":"passive"}}
-    [[nodiscard]] JsonValue to_json() const;
+  // {"endpoints":[...],"pubkey":"...","windows":{"installMode":"passive"}}
+  [[nodiscard]] JsonValue to_json() const;
 };
 
 // The compiled-in defaults, with the environment's overrides applied.

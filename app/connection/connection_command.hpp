@@ -14,17 +14,17 @@ namespace quorath {
 using ConnectionId = std::uint32_t;
 
 struct SendLine {
-    std::string text;
+  std::string text;
 };
 struct SetCommInMain {
-    bool enabled = false;
+  bool enabled = false;
 };
 struct SetAllowGmcp {
-    bool allowed = false;
+  bool allowed = false;
 };
 struct Reconfigure {
-    SessionConfig config;
-    std::optional<LoginCredentials> login;
+  SessionConfig config;
+  std::optional<LoginCredentials> login;
 };
 struct Disconnect {};
 

@@ -21,17 +21,17 @@ using PasswordSource = std::function<std::optional<std::string>(const std::strin
 
 // Credentials for a user name: none when it is absent or empty (the keychain is then not read),
 // else the name and whatever `passwords` gives for the world.
-[[nodiscard]] std::optional<LoginCredentials>
-login_credentials(const std::optional<std::string>& username, const std::string& world_id,
-                  const PasswordSource& passwords);
+[[nodiscard]] std::optional<LoginCredentials> login_credentials(const std::optional<std::string>& username,
+                                                                const std::string& world_id,
+                                                                const PasswordSource& passwords);
 
 struct ConnectRequest {
-    std::string window_label;
-    std::string host;
-    std::uint16_t port = 0;
-    SessionConfig config;
-    std::optional<LoginCredentials> login;
-    std::unique_ptr<ConnectionEventChannel> channel;
+  std::string window_label;
+  std::string host;
+  std::uint16_t port = 0;
+  SessionConfig config;
+  std::optional<LoginCredentials> login;
+  std::unique_ptr<ConnectionEventChannel> channel;
 };
 
 // Takes the next id, registers it with a new command queue and spawns the connection task; the

@@ -15,28 +15,28 @@
 namespace quorath {
 
 struct ConnectionEntry {
-    std::string window_label;
-    CommandSender sender;
+  std::string window_label;
+  CommandSender sender;
 };
 
 // The error text of a lookup that finds no live connection.
 inline constexpr std::string_view not_connected_text = "not connected";
 
 class ConnectionTable {
-public:
-    // Adds the entry; an entry that already has that id is replaced.
-    void insert(ConnectionId id, ConnectionEntry entry);
-    // A new sender of the connection's queue, or "not connected".
-    [[nodiscard]] std::expected<CommandSender, std::string> find(ConnectionId id) const;
-    // Queues Disconnect to every connection opened from the window with exactly this label;
-    // gives how many were told.
-    std::size_t disconnect_window(std::string_view window_label);
-    void remove(ConnectionId id);
-    [[nodiscard]] std::size_t size() const;
+ public:
+  // Adds the entry; an entry that already has that id is replaced.
+  void insert(ConnectionId id, ConnectionEntry entry);
+  // A new sender of the connection's queue, or "not connected".
+  [[nodiscard]] std::expected<CommandSender, std::string> find(ConnectionId id) const;
+  // Queues Disconnect to every connection opened from the window with exactly this label;
+  // gives how many were told.
+  std::size_t disconnect_window(std::string_view window_label);
+  void remove(ConnectionId id);
+  [[nodiscard]] std::size_t size() const;
 
-private:
-    mutable std::mutex m_mutex;
-    std::map<ConnectionId, ConnectionEntry> m_entries;
+ private:
+  mutable std::mutex m_mutex;
+  std::map<ConnectionId, ConnectionEntry> m_entries;
 };
 
 // The one table of the process, created empty on first use.

@@ -20,15 +20,15 @@ namespace quorath {
 
 // Everything a connection task starts with; all of it moves into the task.
 struct ConnectionStart {
-    ConnectionId id = 0;
-    std::string host;
-    std::uint16_t port = 0;
-    SessionConfig config;
-    std::optional<LoginCredentials> login;
-    std::unique_ptr<ConnectionEventChannel> channel;
-    CommandReceiver commands;
-    // The table whose entry for `id` the task removes as it ends.
-    ConnectionTable* table = nullptr;
+  ConnectionId id = 0;
+  std::string host;
+  std::uint16_t port = 0;
+  SessionConfig config;
+  std::optional<LoginCredentials> login;
+  std::unique_ptr<ConnectionEventChannel> channel;
+  CommandReceiver commands;
+  // The table whose entry for `id` the task removes as it ends.
+  ConnectionTable* table = nullptr;
 };
 
 // The size of the one read buffer of a connection.
@@ -40,7 +40,7 @@ asio::awaitable<void> run_connection(ConnectionStart start);
 
 // Tries the addresses in order and gives the first socket that connects, or the last error's
 // text ("could not resolve to any address" when there is none).
-asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>>
-connect_first(const std::vector<asio::ip::tcp::endpoint>& endpoints);
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_first(
+    const std::vector<asio::ip::tcp::endpoint>& endpoints);
 
 } // namespace quorath

@@ -7,18 +7,18 @@
 namespace quorath {
 
 class NativeDialogPlugin final : public ShellPlugin {
-public:
-    ScriptDialogs script_dialogs() const override { return ScriptDialogs::NativeMessageDialogs; }
+ public:
+  ScriptDialogs script_dialogs() const override { return ScriptDialogs::NativeMessageDialogs; }
 };
 
 // Page code has no access to the updater; native code reads its settings from here.
 class UpdaterPlugin final : public ShellPlugin {
-public:
-    explicit UpdaterPlugin(UpdaterSettings settings) : m_settings(std::move(settings)) { }
-    const UpdaterSettings& settings() const { return m_settings; }
+ public:
+  explicit UpdaterPlugin(UpdaterSettings settings) : m_settings(std::move(settings)) {}
+  const UpdaterSettings& settings() const { return m_settings; }
 
-private:
-    UpdaterSettings m_settings;
+ private:
+  UpdaterSettings m_settings;
 };
 
 } // namespace quorath

@@ -31,64 +31,53 @@ constexpr const char* click_script = R"JS(
 })();
 )JS";
 
-CommandAnswer refuse(std::string_view key, const std::string& reason)
-{
-    return CommandAnswer::error("invalid args `" + std::string(key) + "` for operation opener.open_url: " + reason);
+CommandAnswer refuse(std::string_view key, const std::string& reason) {
+  return CommandAnswer::error("invalid args `" + std::string(key) +
+                              "` for operation opener.open_url: " + reason);
 }
 
 } // namespace
 
-std::string link_click_script()
-{
-    return click_script;
+std::string link_click_script() {
+  return click_script;
 }
 
 LinkOpenerPlugin::LinkOpenerPlugin(AccessPolicy access, Launcher launcher)
-    : m_access(access)
-    , m_launcher(std::move(launcher))
-{
+    : m_access(access), m_launcher(std::move(launcher)) {}
+
+std::vector<std::string> LinkOpenerPlugin::page_scripts() const {
+  return {link_click_script()};
 }
 
-std::vector<std::string> LinkOpenerPlugin::page_scripts() const
-{
-    return {link_click_script()};
+CommandAnswer LinkOpenerPlugin::open_url(const JsonValue& args) const {
+  if (!args.is_object() || !args.contains("url")) return refuse("url", missing_field_text("url"));
+  const JsonValue& url = args.at("url");
+  if (!url.is_string()) return refuse("url", invalid_type_text(url, "a string"));
+  const std::string address = url.get<std::string>();
+  if (!m_access.allows_open_url(address))
+    return CommandAnswer::error("the address " + address + " is not allowed to be opened");
+  auto opened = m_launcher(address);
+  return opened ? CommandAnswer::null() : CommandAnswer::error(opened.error());
 }
 
-CommandAnswer LinkOpenerPlugin::open_url(const JsonValue& args) const
-{
-    if (!args.is_object() || !args.contains("url"))
-        return refuse("url", missing_field_text("url"));
-    const JsonValue& url = args.at("url");
-    if (!url.is_string())
-        return refuse("url", invalid_type_text(url, "a string"));
-    const std::string address = url.get<std::string>();
-    if (!m_access.allows_open_url(address))
-        return CommandAnswer::error("the address " + address + " is not allowed to be opened");
-    auto opened = m_launcher(address);
+std::optional<CommandAnswer> LinkOpenerPlugin::page_operation(std::string_view operation,
+                                                              const JsonValue& args, PluginWindow&) {
+  if (operation == "opener.open_url") return open_url(args);
+  if (operation == "opener.reveal_item_in_dir") {
+    if (!args.is_object() || !args.contains("path") || !args.at("path").is_string())
+      return CommandAnswer::error("invalid args `path` for operation opener.reveal_item_in_dir: " +
+                                  missing_field_text("path"));
+    // The folder that holds the item is shown with the desktop's file manager.
+    const std::filesystem::path item(args.at("path").get<std::string>());
+    if (!item.is_absolute() || !std::filesystem::exists(item))
+      return CommandAnswer::error("no such item: " + item.string());
+    gchar* folder = g_filename_to_uri(item.parent_path().c_str(), nullptr, nullptr);
+    if (!folder) return CommandAnswer::error("no such item: " + item.string());
+    auto opened = m_launcher(folder);
+    g_free(folder);
     return opened ? CommandAnswer::null() : CommandAnswer::error(opened.error());
-}
-
-std::optional<CommandAnswer> LinkOpenerPlugin::page_operation(std::string_view operation, const JsonValue& args,
-                                                              PluginWindow&)
-{
-    if (operation == "opener.open_url")
-        return open_url(args);
-    if (operation == "opener.reveal_item_in_dir") {
-        if (!args.is_object() || !args.contains("path") || !args.at("path").is_string())
-            return CommandAnswer::error("invalid args `path` for operation opener.reveal_item_in_dir: "
-                                        + missing_field_text("path"));
-        // The folder that holds the item is shown with the desktop's file manager.
-        const std::filesystem::path item(args.at("path").get<std::string>());
-        if (!item.is_absolute() || !std::filesystem::exists(item))
-            return CommandAnswer::error("no such item: " + item.string());
-        gchar* folder = g_filename_to_uri(item.parent_path().c_str(), nullptr, nullptr);
-        if (!folder)
-            return CommandAnswer::error("no such item: " + item.string());
-        auto opened = m_launcher(folder);
-        g_free(folder);
-        return opened ? CommandAnswer::null() : CommandAnswer::error(opened.error());
-    }
-    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 } // namespace quorath

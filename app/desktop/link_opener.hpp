@@ -11,21 +11,21 @@
 namespace quorath {
 
 class LinkOpenerPlugin final : public ShellPlugin {
-public:
-    using Launcher = std::function<ShellResult<void>(std::string_view uri)>;
+ public:
+  using Launcher = std::function<ShellResult<void>(std::string_view uri)>;
 
-    LinkOpenerPlugin(AccessPolicy access, Launcher launcher);
+  LinkOpenerPlugin(AccessPolicy access, Launcher launcher);
 
-    std::vector<std::string> page_scripts() const override;
-    std::optional<CommandAnswer> page_operation(std::string_view operation, const JsonValue& args,
-                                                PluginWindow& window) override;
+  std::vector<std::string> page_scripts() const override;
+  std::optional<CommandAnswer> page_operation(std::string_view operation, const JsonValue& args,
+                                              PluginWindow& window) override;
 
-    // "opener.open_url" itself: the address must be a text in the opener's scope.
-    [[nodiscard]] CommandAnswer open_url(const JsonValue& args) const;
+  // "opener.open_url" itself: the address must be a text in the opener's scope.
+  [[nodiscard]] CommandAnswer open_url(const JsonValue& args) const;
 
-private:
-    AccessPolicy m_access;
-    Launcher m_launcher;
+ private:
+  AccessPolicy m_access;
+  Launcher m_launcher;
 };
 
 // The page script that turns qualifying link clicks into "opener.open_url" calls.

@@ -22,12 +22,12 @@ using SyncCommand = CommandAnswer (*)(const CommandCall& call);
 using AsyncCommand = asio::awaitable<CommandAnswer> (*)(const CommandCall& call);
 
 struct CommandDescriptor {
-    std::string_view name;
-    RunMode mode;
-    SyncCommand run { nullptr };
-    AsyncCommand run_async { nullptr };  // task rows only; preferred over `run` when both are set
+  std::string_view name;
+  RunMode mode;
+  SyncCommand run{nullptr};
+  AsyncCommand run_async{nullptr}; // task rows only; preferred over `run` when both are set
 
-    bool has_handler() const { return run != nullptr || run_async != nullptr; }
+  bool has_handler() const { return run != nullptr || run_async != nullptr; }
 };
 
 // All 34 commands, in the order of the page's command list.

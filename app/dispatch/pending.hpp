@@ -9,17 +9,17 @@
 namespace quorath {
 
 struct UpdateInfo {
-    std::string version;
-    std::optional<std::string> notes;
+  std::string version;
+  std::optional<std::string> notes;
 };
 
 // Copies share one slot, so the value registered on the builder is the one the commands see.
 struct Pending {
-    struct Slot {
-        std::mutex mutex;
-        std::optional<UpdateInfo> update;
-    };
-    std::shared_ptr<Slot> slot { std::make_shared<Slot>() };
+  struct Slot {
+    std::mutex mutex;
+    std::optional<UpdateInfo> update;
+  };
+  std::shared_ptr<Slot> slot{std::make_shared<Slot>()};
 };
 
 } // namespace quorath

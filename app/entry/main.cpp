@@ -24,46 +24,43 @@
 
 namespace {
 
-std::string application_identifier()
-{
+std::string application_identifier() {
 #if QUORATH_HAVE_CONFIG
-    return quorath::program_config().identifier;
+  return quorath::program_config().identifier;
 #else
-    return "com.quorath.client";
+  return "com.quorath.client";
 #endif
 }
 
-int run_headless_program()
-{
-    quorath::ApplicationBuilder builder;
-    builder.manage(quorath::Pending {});
+int run_headless_program() {
+  quorath::ApplicationBuilder builder;
+  builder.manage(quorath::Pending{});
 #if QUORATH_HAVE_GLYPH_SERVICE
-    builder.setup = [](quorath::ApplicationHandle& app) { return quorath::start_glyph_service(app); };
+  builder.setup = [](quorath::ApplicationHandle& app) { return quorath::start_glyph_service(app); };
 #endif
 #if QUORATH_HAVE_CONNECTION
-    builder.window_event = quorath::on_window_destroyed;
+  builder.window_event = quorath::on_window_destroyed;
 #endif
-    builder.command_handler = quorath::dispatch_command;
-    return quorath::run_headless(std::move(builder), application_identifier(), std::cin, std::cout);
+  builder.command_handler = quorath::dispatch_command;
+  return quorath::run_headless(std::move(builder), application_identifier(), std::cin, std::cout);
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::string_view(argv[i]) == "--headless")
-            return run_headless_program();
-    }
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--headless") return run_headless_program();
+  }
 #if QUORATH_HAVE_DESKTOP
-    if constexpr (std::is_void_v<decltype(quorath::run(argc, argv))>) {
-        quorath::run(argc, argv);
-        return 0;
-    } else {
-        return quorath::run(argc, argv);
-    }
+  if constexpr (std::is_void_v<decltype(quorath::run(argc, argv))>) {
+    quorath::run(argc, argv);
+    return 0;
+  } else {
+    return quorath::run(argc, argv);
+  }
 #else
-    std::fputs("quorath-client: the windowed shell is not built into this program; run it with --headless\n", stderr);
-    return 2;
+  std::fputs("quorath-client: the windowed shell is not built into this program; run it with --headless\n",
+             stderr);
+  return 2;
 #endif
 }

@@ -26,7 +26,8 @@ std::expected<std::uint32_t, std::string> read_size_px(const JsonValue& value) {
   if (value.is_number_integer()) {
     // A value built in code may hold a non-negative number as signed.
     const auto number = value.get<std::int64_t>();
-    if (number >= 0 && number <= std::numeric_limits<std::uint32_t>::max()) return static_cast<std::uint32_t>(number);
+    if (number >= 0 && number <= std::numeric_limits<std::uint32_t>::max())
+      return static_cast<std::uint32_t>(number);
     return std::unexpected(invalid_value_text(value, "u32"));
   }
   return std::unexpected(invalid_type_text(value, "u32"));
@@ -52,29 +53,37 @@ std::expected<void, std::string> read_field(FontSpec& spec, std::size_t field, c
     return {};
   };
   switch (field) {
-    case 0: return store(read_family(value), spec.family);
-    case 1: return store(read_size_px(value), spec.size_px);
-    case 2: return store(read_flag(value), spec.bold);
-    case 3: return store(read_flag(value), spec.italic);
-    default: return store(read_antialias(value), spec.antialias);
+    case 0:
+      return store(read_family(value), spec.family);
+    case 1:
+      return store(read_size_px(value), spec.size_px);
+    case 2:
+      return store(read_flag(value), spec.bold);
+    case 3:
+      return store(read_flag(value), spec.italic);
+    default:
+      return store(read_antialias(value), spec.antialias);
   }
 }
 
 constexpr std::array<std::string_view, 5> field_keys{"family", "sizePx", "bold", "italic", "antialias"};
 
-}  // namespace
+} // namespace
 
 std::expected<Antialias, std::string> read_antialias(const JsonValue& value) {
   if (value.is_string()) return antialias_named(value.get_ref<const std::string&>());
-  if (value.is_object() && value.size() == 1 && value.begin().value().is_null()) return antialias_named(value.begin().key());
+  if (value.is_object() && value.size() == 1 && value.begin().value().is_null())
+    return antialias_named(value.begin().key());
   return std::unexpected(invalid_type_text(value, "enum Antialias"));
 }
 
 std::expected<FontSpec, std::string> read_font_spec(const JsonValue& value) {
   FontSpec spec;
   if (value.is_array()) {
-    if (value.size() > field_keys.size()) return std::unexpected(invalid_length_text(value.size(), "fewer elements in array"));
-    if (value.size() < 2) return std::unexpected(invalid_length_text(value.size(), "struct FontSpec with 5 elements"));
+    if (value.size() > field_keys.size())
+      return std::unexpected(invalid_length_text(value.size(), "fewer elements in array"));
+    if (value.size() < 2)
+      return std::unexpected(invalid_length_text(value.size(), "struct FontSpec with 5 elements"));
     for (std::size_t i = 0; i < value.size(); ++i) {
       if (auto read = read_field(spec, i, value[i]); !read) return std::unexpected(std::move(read.error()));
     }
@@ -92,4 +101,4 @@ std::expected<FontSpec, std::string> read_font_spec(const JsonValue& value) {
   return spec;
 }
 
-}  // namespace quorath
+} // namespace quorath

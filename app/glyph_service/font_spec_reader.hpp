@@ -16,4 +16,4 @@ namespace quorath {
 // "off", "gray" or "lcd", or the one-key object of one of them with the value null.
 [[nodiscard]] std::expected<Antialias, std::string> read_antialias(const JsonValue& value);
 
-}  // namespace quorath
+} // namespace quorath

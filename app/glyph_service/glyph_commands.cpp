@@ -11,16 +11,18 @@ namespace {
 // Posts a request built around the sending half of a new reply slot and awaits the reply; the
 // answer is the reply written as JSON, or the closed-queue and closed-slot texts.
 template <typename Reply, typename MakeRequest, typename Write>
-asio::awaitable<CommandAnswer> post_and_answer(const GlyphService& service, MakeRequest make_request, Write write) {
+asio::awaitable<CommandAnswer> post_and_answer(const GlyphService& service, MakeRequest make_request,
+                                               Write write) {
   auto [sender, receiver] = make_reply_slot<Reply>();
-  if (auto returned = service.sender.send(make_request(std::move(sender)))) co_return CommandAnswer::error(closed_queue_text);
+  if (auto returned = service.sender.send(make_request(std::move(sender))))
+    co_return CommandAnswer::error(closed_queue_text);
   std::optional<Reply> reply = co_await receiver.receive();
   if (!reply) co_return CommandAnswer::error(closed_reply_text);
   if (!*reply) co_return CommandAnswer::error(std::move(reply->error()));
   co_return CommandAnswer::json_text(write(**reply));
 }
 
-}  // namespace
+} // namespace
 
 asio::awaitable<CommandAnswer> font_families_command(const CommandCall& call) {
   const ArgumentReader args(call);
@@ -42,7 +44,9 @@ asio::awaitable<CommandAnswer> font_metrics_command(const CommandCall& call) {
   if (!spec) co_return CommandAnswer::error(std::move(spec.error()));
   CommandAnswer answer = co_await post_and_answer<MetricsReply>(
       **service,
-      [&](ReplySender<MetricsReply> reply) { return MetricsRequest{std::move(*spec), std::move(reply)}; },
+      [&](ReplySender<MetricsReply> reply) {
+        return MetricsRequest{std::move(*spec), std::move(reply)};
+      },
       [](const FontMetrics& metrics) { return font_metrics_json(metrics); });
   co_return answer;
 }
@@ -64,4 +68,4 @@ asio::awaitable<CommandAnswer> rasterize_command(const CommandCall& call) {
   co_return answer;
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -21,4 +21,4 @@ asio::awaitable<CommandAnswer> rasterize_command(const CommandCall& call);
 inline constexpr const char* closed_queue_text = "sending on a closed channel";
 inline constexpr const char* closed_reply_text = "channel closed";
 
-}  // namespace quorath
+} // namespace quorath

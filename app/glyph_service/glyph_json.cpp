@@ -16,7 +16,7 @@ class JsonWriter {
     separate();
     string(name);
     m_out.push_back(':');
-    m_first = true;  // the value that follows needs no comma
+    m_first = true; // the value that follows needs no comma
   }
   void begin(char bracket) {
     separate();
@@ -87,7 +87,7 @@ class JsonWriter {
   bool m_first = true;
 };
 
-}  // namespace
+} // namespace
 
 std::string font_metrics_json(const FontMetrics& m) {
   std::string out;
@@ -155,4 +155,4 @@ std::string font_families_json(std::span<const FontFamily> families) {
   return out;
 }
 
-}  // namespace quorath
+} // namespace quorath

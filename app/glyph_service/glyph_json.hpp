@@ -14,4 +14,4 @@ std::string font_metrics_json(const FontMetrics& metrics);
 std::string glyph_bitmaps_json(std::span<const GlyphBitmap> glyphs);
 std::string font_families_json(std::span<const FontFamily> families);
 
-}  // namespace quorath
+} // namespace quorath

@@ -2,7 +2,8 @@
 
 namespace quorath {
 
-GlyphRequestSender::GlyphRequestSender(std::shared_ptr<detail::GlyphQueueState> state) : m_state(std::move(state)) {
+GlyphRequestSender::GlyphRequestSender(std::shared_ptr<detail::GlyphQueueState> state)
+    : m_state(std::move(state)) {
   std::lock_guard lock(m_state->mutex);
   ++m_state->senders;
 }
@@ -70,4 +71,4 @@ std::pair<GlyphRequestSender, GlyphRequestReceiver> make_glyph_request_queue() {
   return {GlyphRequestSender(state), GlyphRequestReceiver(state)};
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -50,7 +50,7 @@ struct GlyphQueueState {
   bool receiver_gone = false;
 };
 
-}  // namespace detail
+} // namespace detail
 
 class GlyphRequestSender {
  public:
@@ -73,7 +73,8 @@ class GlyphRequestSender {
 class GlyphRequestReceiver {
  public:
   explicit GlyphRequestReceiver(std::shared_ptr<detail::GlyphQueueState> state) : m_state(std::move(state)) {}
-  GlyphRequestReceiver(GlyphRequestReceiver&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+  GlyphRequestReceiver(GlyphRequestReceiver&& other) noexcept
+      : m_state(std::exchange(other.m_state, nullptr)) {}
   GlyphRequestReceiver& operator=(GlyphRequestReceiver&&) = delete;
   GlyphRequestReceiver(const GlyphRequestReceiver&) = delete;
   GlyphRequestReceiver& operator=(const GlyphRequestReceiver&) = delete;
@@ -94,4 +95,4 @@ struct GlyphService {
   GlyphRequestSender sender;
 };
 
-}  // namespace quorath
+} // namespace quorath

@@ -35,15 +35,16 @@ void* glyph_thread_entry(void* argument) {
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 void serve_glyph_request(GlyphEngine& engine, GlyphRequest request) {
-  std::visit(Overloaded{
-                 [&](FamiliesRequest& r) { std::move(r.reply).send(serve_families(engine)); },
-                 [&](MetricsRequest& r) { std::move(r.reply).send(serve_metrics(engine, r.spec)); },
-                 [&](RasterizeRequest& r) { std::move(r.reply).send(serve_rasterize(engine, r.spec, r.chars)); },
-             },
-             request);
+  std::visit(
+      Overloaded{
+          [&](FamiliesRequest& r) { std::move(r.reply).send(serve_families(engine)); },
+          [&](MetricsRequest& r) { std::move(r.reply).send(serve_metrics(engine, r.spec)); },
+          [&](RasterizeRequest& r) { std::move(r.reply).send(serve_rasterize(engine, r.spec, r.chars)); },
+      },
+      request);
 }
 
 void glyph_thread_main(GlyphRequestReceiver receiver, GlyphEngineOptions options) {
@@ -55,7 +56,8 @@ void glyph_thread_main(GlyphRequestReceiver receiver, GlyphEngineOptions options
     }
     while (auto request = receiver.receive()) serve_glyph_request(*engine, std::move(*request));
   } catch (const GlyphThreadFatal& fatal) {
-    std::fprintf(stderr, "glyph thread stopped: %.*s\n", static_cast<int>(fatal.message.size()), fatal.message.data());
+    std::fprintf(stderr, "glyph thread stopped: %.*s\n", static_cast<int>(fatal.message.size()),
+                 fatal.message.data());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "glyph thread stopped: %s\n", error.what());
   }
@@ -74,7 +76,7 @@ void spawn_glyph_thread(GlyphRequestReceiver receiver, GlyphEngineOptions option
     std::fprintf(stderr, "spawn glyph thread: %s\n", std::generic_category().message(error).c_str());
     std::abort();
   }
-  start.release();  // the thread owns it now
+  start.release(); // the thread owns it now
 }
 
 std::expected<void, std::string> start_glyph_service(ApplicationHandle& app) {
@@ -97,4 +99,4 @@ std::expected<void, std::string> start_glyph_service(ApplicationHandle& app, Gly
   return {};
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -37,4 +37,4 @@ void serve_glyph_request(GlyphEngine& engine, GlyphRequest request);
 // that cannot be started stops the program ("spawn glyph thread").
 void spawn_glyph_thread(GlyphRequestReceiver receiver, GlyphEngineOptions options);
 
-}  // namespace quorath
+} // namespace quorath

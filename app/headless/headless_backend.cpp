@@ -20,232 +20,210 @@ namespace {
 // Writes whole lines, one writer at a time: answers come from the input thread and from the
 // runtime's workers, channel messages from connection tasks.
 class LineWriter {
-public:
-    explicit LineWriter(std::ostream& output)
-        : m_output(output)
-    {
-    }
-    void write(const std::string& line) { write_pieces({line}); }
-    // Writes the pieces as one line without joining them first: a channel message can be
-    // megabytes, and copying it into a fresh line would double the memory it takes.
-    void write_pieces(std::initializer_list<std::string_view> pieces)
-    {
-        std::lock_guard lock(m_mutex);
-        for (std::string_view piece : pieces)
-            m_output.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        m_output.put('\n');
-        m_output.flush();
-    }
+ public:
+  explicit LineWriter(std::ostream& output) : m_output(output) {}
+  void write(const std::string& line) { write_pieces({line}); }
+  // Writes the pieces as one line without joining them first: a channel message can be
+  // megabytes, and copying it into a fresh line would double the memory it takes.
+  void write_pieces(std::initializer_list<std::string_view> pieces) {
+    std::lock_guard lock(m_mutex);
+    for (std::string_view piece : pieces)
+      m_output.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    m_output.put('\n');
+    m_output.flush();
+  }
 
-private:
-    std::mutex m_mutex;
-    std::ostream& m_output;
+ private:
+  std::mutex m_mutex;
+  std::ostream& m_output;
 };
 
 // Counts calls not yet answered and channels not yet released; the end of input waits for both.
 class Outstanding {
-public:
-    void add()
-    {
-        std::lock_guard lock(m_mutex);
-        ++m_count;
-    }
-    void done()
-    {
-        std::lock_guard lock(m_mutex);
-        if (--m_count == 0)
-            m_idle.notify_all();
-    }
-    void wait_idle()
-    {
-        std::unique_lock lock(m_mutex);
-        m_idle.wait(lock, [&] { return m_count == 0; });
-    }
+ public:
+  void add() {
+    std::lock_guard lock(m_mutex);
+    ++m_count;
+  }
+  void done() {
+    std::lock_guard lock(m_mutex);
+    if (--m_count == 0) m_idle.notify_all();
+  }
+  void wait_idle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [&] { return m_count == 0; });
+  }
 
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_idle;
-    std::size_t m_count { 0 };
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_idle;
+  std::size_t m_count{0};
 };
 
 struct Backend {
-    explicit Backend(std::ostream& output)
-        : writer(output)
-    {
-    }
-    LineWriter writer;
-    Outstanding outstanding;
+  explicit Backend(std::ostream& output) : writer(output) {}
+  LineWriter writer;
+  Outstanding outstanding;
 };
 
-std::string id_text(const JsonValue& id) { return write_compact_json(id); }
+std::string id_text(const JsonValue& id) {
+  return write_compact_json(id);
+}
 
-void write_error(Backend& backend, const JsonValue& id, std::string_view text)
-{
-    backend.writer.write("{\"id\":" + id_text(id) + ",\"err\":" + write_compact_json(std::string(text)) + "}");
+void write_error(Backend& backend, const JsonValue& id, std::string_view text) {
+  backend.writer.write("{\"id\":" + id_text(id) + ",\"err\":" + write_compact_json(std::string(text)) + "}");
 }
 
 class HeadlessReply final : public ReplySink {
-public:
-    HeadlessReply(std::shared_ptr<Backend> backend, JsonValue id)
-        : m_backend(std::move(backend))
-        , m_id(std::move(id))
-    {
-        m_backend->outstanding.add();
+ public:
+  HeadlessReply(std::shared_ptr<Backend> backend, JsonValue id)
+      : m_backend(std::move(backend)), m_id(std::move(id)) {
+    m_backend->outstanding.add();
+  }
+
+  void deliver(CommandAnswer answer) override {
+    switch (answer.kind) {
+      case CommandAnswer::Kind::Json:
+        m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"ok\":" + answer.text + "}");
+        break;
+      case CommandAnswer::Kind::Bytes:
+        m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"bytes\":\"" + base64_encode(answer.bytes) +
+                                "\"}");
+        break;
+      case CommandAnswer::Kind::Error:
+        write_error(*m_backend, m_id, answer.text);
+        break;
+      case CommandAnswer::Kind::None:
+        break;
     }
+    m_backend->outstanding.done();
+  }
 
-    void deliver(CommandAnswer answer) override
-    {
-        switch (answer.kind) {
-        case CommandAnswer::Kind::Json:
-            m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"ok\":" + answer.text + "}");
-            break;
-        case CommandAnswer::Kind::Bytes:
-            m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"bytes\":\"" + base64_encode(answer.bytes) + "\"}");
-            break;
-        case CommandAnswer::Kind::Error:
-            write_error(*m_backend, m_id, answer.text);
-            break;
-        case CommandAnswer::Kind::None:
-            break;
-        }
-        m_backend->outstanding.done();
-    }
+  void released_unanswered() override { m_backend->outstanding.done(); }
 
-    void released_unanswered() override { m_backend->outstanding.done(); }
-
-private:
-    std::shared_ptr<Backend> m_backend;
-    JsonValue m_id;
+ private:
+  std::shared_ptr<Backend> m_backend;
+  JsonValue m_id;
 };
 
 class HeadlessChannels final : public ChannelSink {
-public:
-    explicit HeadlessChannels(std::shared_ptr<Backend> backend)
-        : m_backend(std::move(backend))
-    {
-    }
+ public:
+  explicit HeadlessChannels(std::shared_ptr<Backend> backend) : m_backend(std::move(backend)) {}
 
-    bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override
-    {
-        const std::string prefix
-            = "{\"channel\":" + std::to_string(channel_id) + ",\"seq\":" + std::to_string(sequence) + ",\"message\":";
-        m_backend->writer.write_pieces({prefix, json_text, "}"});
-        return true;
-    }
+  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override {
+    const std::string prefix = "{\"channel\":" + std::to_string(channel_id) +
+                               ",\"seq\":" + std::to_string(sequence) + ",\"message\":";
+    m_backend->writer.write_pieces({prefix, json_text, "}"});
+    return true;
+  }
 
-    void end(std::uint64_t channel_id) override
-    {
-        m_backend->writer.write("{\"channel\":" + std::to_string(channel_id) + ",\"end\":true}");
-        m_backend->outstanding.done();
-    }
+  void end(std::uint64_t channel_id) override {
+    m_backend->writer.write("{\"channel\":" + std::to_string(channel_id) + ",\"end\":true}");
+    m_backend->outstanding.done();
+  }
 
-private:
-    std::shared_ptr<Backend> m_backend;
+ private:
+  std::shared_ptr<Backend> m_backend;
 };
 
 class HeadlessCaller final : public CallerPage {
-public:
-    HeadlessCaller(std::shared_ptr<HeadlessShell> shell, std::shared_ptr<Backend> backend)
-        : m_shell(std::move(shell))
-        , m_backend(std::move(backend))
-        , m_channels(std::make_shared<HeadlessChannels>(m_backend))
-        , m_label(headless_window_label)
-    {
-    }
+ public:
+  HeadlessCaller(std::shared_ptr<HeadlessShell> shell, std::shared_ptr<Backend> backend)
+      : m_shell(std::move(shell)),
+        m_backend(std::move(backend)),
+        m_channels(std::make_shared<HeadlessChannels>(m_backend)),
+        m_label(headless_window_label) {}
 
-    const std::string& label() const override { return m_label; }
-    std::optional<ShellWindow> window() override { return ShellWindow(m_shell, m_label); }
-    UiEventChannel channel(std::uint64_t id) override
-    {
-        m_backend->outstanding.add();
-        return UiEventChannel(id, m_channels);
-    }
+  const std::string& label() const override { return m_label; }
+  std::optional<ShellWindow> window() override { return ShellWindow(m_shell, m_label); }
+  UiEventChannel channel(std::uint64_t id) override {
+    m_backend->outstanding.add();
+    return UiEventChannel(id, m_channels);
+  }
 
-private:
-    std::shared_ptr<HeadlessShell> m_shell;
-    std::shared_ptr<Backend> m_backend;
-    std::shared_ptr<HeadlessChannels> m_channels;
-    std::string m_label;
+ private:
+  std::shared_ptr<HeadlessShell> m_shell;
+  std::shared_ptr<Backend> m_backend;
+  std::shared_ptr<HeadlessChannels> m_channels;
+  std::string m_label;
 };
 
 struct Request {
-    JsonValue id;
-    std::string command;
-    CommandPayload payload;
+  JsonValue id;
+  std::string command;
+  CommandPayload payload;
 };
 
 // One input line as a request, or the error text answered for it (with the id when known).
-std::expected<Request, std::pair<JsonValue, std::string>> parse_request(std::string_view line)
-{
-    JsonValue parsed = JsonValue::parse(line, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object())
-        return std::unexpected(std::pair { JsonValue(), std::string("invalid request: not a JSON object") });
-    JsonValue id = parsed.contains("id") ? parsed["id"] : JsonValue();
-    if (!id.is_number_unsigned() && !id.is_number_integer())
-        return std::unexpected(std::pair { std::move(id), std::string("invalid request: `id` must be an integer") });
-    auto command = parsed.find("cmd");
-    if (command == parsed.end() || !command->is_string())
-        return std::unexpected(std::pair { std::move(id), std::string("invalid request: `cmd` must be a string") });
-    auto args = parsed.find("args");
-    auto bytes = parsed.find("bytes");
-    if (args != parsed.end() && bytes != parsed.end())
-        return std::unexpected(std::pair { std::move(id), std::string("invalid request: give `args` or `bytes`, not both") });
-    Request request { id, command->get<std::string>(), JsonValue::object() };
-    if (bytes != parsed.end()) {
-        std::optional<RawBytes> raw;
-        if (bytes->is_string())
-            raw = base64_decode(bytes->get_ref<const std::string&>());
-        if (!raw)
-            return std::unexpected(std::pair { std::move(id), std::string("invalid request: `bytes` must be base64 text") });
-        request.payload = std::move(*raw);
-    } else if (args != parsed.end()) {
-        request.payload = *args;
-    }
-    return request;
+std::expected<Request, std::pair<JsonValue, std::string>> parse_request(std::string_view line) {
+  JsonValue parsed = JsonValue::parse(line, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object())
+    return std::unexpected(std::pair{JsonValue(), std::string("invalid request: not a JSON object")});
+  JsonValue id = parsed.contains("id") ? parsed["id"] : JsonValue();
+  if (!id.is_number_unsigned() && !id.is_number_integer())
+    return std::unexpected(std::pair{std::move(id), std::string("invalid request: `id` must be an integer")});
+  auto command = parsed.find("cmd");
+  if (command == parsed.end() || !command->is_string())
+    return std::unexpected(std::pair{std::move(id), std::string("invalid request: `cmd` must be a string")});
+  auto args = parsed.find("args");
+  auto bytes = parsed.find("bytes");
+  if (args != parsed.end() && bytes != parsed.end())
+    return std::unexpected(
+        std::pair{std::move(id), std::string("invalid request: give `args` or `bytes`, not both")});
+  Request request{id, command->get<std::string>(), JsonValue::object()};
+  if (bytes != parsed.end()) {
+    std::optional<RawBytes> raw;
+    if (bytes->is_string()) raw = base64_decode(bytes->get_ref<const std::string&>());
+    if (!raw)
+      return std::unexpected(
+          std::pair{std::move(id), std::string("invalid request: `bytes` must be base64 text")});
+    request.payload = std::move(*raw);
+  } else if (args != parsed.end()) {
+    request.payload = *args;
+  }
+  return request;
 }
 
 } // namespace
 
-int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, std::ostream& output)
-{
-    auto backend = std::make_shared<Backend>(output);
-    auto shell = std::make_shared<HeadlessShell>(std::move(identifier));
-    ApplicationHandle app(shell, builder.state);
-    auto caller = std::make_shared<HeadlessCaller>(shell, backend);
+int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input,
+                 std::ostream& output) {
+  auto backend = std::make_shared<Backend>(output);
+  auto shell = std::make_shared<HeadlessShell>(std::move(identifier));
+  ApplicationHandle app(shell, builder.state);
+  auto caller = std::make_shared<HeadlessCaller>(shell, backend);
 
-    if (builder.setup) {
-        if (auto started = builder.setup(app); !started) {
-            std::fprintf(stderr, "fatal: setup hook failed: %s\n", started.error().c_str());
-            std::exit(101);
-        }
+  if (builder.setup) {
+    if (auto started = builder.setup(app); !started) {
+      std::fprintf(stderr, "fatal: setup hook failed: %s\n", started.error().c_str());
+      std::exit(101);
     }
+  }
 
-    std::string line;
-    while (std::getline(input, line)) {
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        auto request = parse_request(line);
-        if (!request) {
-            write_error(*backend, request.error().first, request.error().second);
-            continue;
-        }
-        CommandCall call {
-            request->command,
-            std::move(request->payload),
-            caller,
-            app,
-            ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)),
-        };
-        bool taken = builder.command_handler && builder.command_handler(std::move(call));
-        if (!taken)
-            write_error(*backend, request->id, command_not_found_text(request->command));
+  std::string line;
+  while (std::getline(input, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto request = parse_request(line);
+    if (!request) {
+      write_error(*backend, request.error().first, request.error().second);
+      continue;
     }
+    CommandCall call{
+        request->command,
+        std::move(request->payload),
+        caller,
+        app,
+        ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)),
+    };
+    bool taken = builder.command_handler && builder.command_handler(std::move(call));
+    if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
+  }
 
-    shell->mark_main_destroyed();
-    if (builder.window_event)
-        builder.window_event(ShellWindow(shell, std::string(headless_window_label)), WindowEvent::Destroyed);
-    backend->outstanding.wait_idle();
-    return 0;
+  shell->mark_main_destroyed();
+  if (builder.window_event)
+    builder.window_event(ShellWindow(shell, std::string(headless_window_label)), WindowEvent::Destroyed);
+  backend->outstanding.wait_idle();
+  return 0;
 }
 
 } // namespace quorath

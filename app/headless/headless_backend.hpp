@@ -12,6 +12,7 @@ namespace quorath {
 
 // Runs the setup hook, serves the input and returns the process's exit status. A setup hook
 // that fails stops the program with a fatal error.
-int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, std::ostream& output);
+int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input,
+                 std::ostream& output);
 
 } // namespace quorath

@@ -8,55 +8,45 @@ namespace quorath {
 namespace {
 
 // Made afresh for every operation: nothing about a world is cached between calls.
-KeychainResult<KeychainItem> world_password_entry(std::string_view world_id)
-{
-    return KeychainItem::create(world_password_service, world_id);
+KeychainResult<KeychainItem> world_password_entry(std::string_view world_id) {
+  return KeychainItem::create(world_password_service, world_id);
 }
 
 } // namespace
 
-std::optional<std::string> stored_world_password(std::string_view world_id)
-{
-    auto entry = world_password_entry(world_id);
-    if (!entry)
-        return std::nullopt;
-    auto password = entry->get_password();
-    if (!password)
-        return std::nullopt;
-    return std::move(*password);
+std::optional<std::string> stored_world_password(std::string_view world_id) {
+  auto entry = world_password_entry(world_id);
+  if (!entry) return std::nullopt;
+  auto password = entry->get_password();
+  if (!password) return std::nullopt;
+  return std::move(*password);
 }
 
-CommandAnswer answer_set_world_password(const CommandCall& call)
-{
-    ArgumentReader args(call);
-    auto world_id = args.text("worldId");
-    if (!world_id)
-        return CommandAnswer::error(world_id.error());
-    auto password = args.optional_text("password");
-    if (!password)
-        return CommandAnswer::error(password.error());
+CommandAnswer answer_set_world_password(const CommandCall& call) {
+  ArgumentReader args(call);
+  auto world_id = args.text("worldId");
+  if (!world_id) return CommandAnswer::error(world_id.error());
+  auto password = args.optional_text("password");
+  if (!password) return CommandAnswer::error(password.error());
 
-    auto entry = world_password_entry(*world_id);
-    if (!entry)
-        return CommandAnswer::error(keychain_error_text(entry.error()));
-    if (*password && !(*password)->empty()) {
-        if (auto stored = entry->set_password(**password); !stored)
-            return CommandAnswer::error(keychain_error_text(stored.error()));
-        return CommandAnswer::null();
-    }
-    // No password, null or an empty one removes what is stored; removing nothing is no error.
-    if (auto removed = entry->delete_password(); !removed && removed.error().kind != KeychainErrorKind::NoEntry)
-        return CommandAnswer::error(keychain_error_text(removed.error()));
+  auto entry = world_password_entry(*world_id);
+  if (!entry) return CommandAnswer::error(keychain_error_text(entry.error()));
+  if (*password && !(*password)->empty()) {
+    if (auto stored = entry->set_password(**password); !stored)
+      return CommandAnswer::error(keychain_error_text(stored.error()));
     return CommandAnswer::null();
+  }
+  // No password, null or an empty one removes what is stored; removing nothing is no error.
+  if (auto removed = entry->delete_password(); !removed && removed.error().kind != KeychainErrorKind::NoEntry)
+    return CommandAnswer::error(keychain_error_text(removed.error()));
+  return CommandAnswer::null();
 }
 
-CommandAnswer answer_has_world_password(const CommandCall& call)
-{
-    ArgumentReader args(call);
-    auto world_id = args.text("worldId");
-    if (!world_id)
-        return CommandAnswer::error(world_id.error());
-    return CommandAnswer::json(stored_world_password(*world_id).has_value());
+CommandAnswer answer_has_world_password(const CommandCall& call) {
+  ArgumentReader args(call);
+  auto world_id = args.text("worldId");
+  if (!world_id) return CommandAnswer::error(world_id.error());
+  return CommandAnswer::json(stored_world_password(*world_id).has_value());
 }
 
 } // namespace quorath

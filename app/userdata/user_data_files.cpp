@@ -13,271 +13,229 @@ constexpr std::string_view settings_file = "settings.json";
 constexpr std::string_view triggers_file = "triggers.json";
 
 // Line and column, both from 1, of the byte at `offset` (0-based).
-std::string position_text(std::string_view text, std::size_t offset)
-{
-    offset = std::min(offset, text.size());
-    std::size_t line = 1;
-    std::size_t line_start = 0;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            line_start = i + 1;
-        }
+std::string position_text(std::string_view text, std::size_t offset) {
+  offset = std::min(offset, text.size());
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      line_start = i + 1;
     }
-    return " at line " + std::to_string(line) + " column " + std::to_string(offset - line_start + 1);
+  }
+  return " at line " + std::to_string(line) + " column " + std::to_string(offset - line_start + 1);
 }
 
 // nlohmann's texts read "[json.exception.parse_error.101] parse error at line 1, column 4:
 // syntax error while parsing value - unexpected 'x'; expected end of input". The page gets the
 // reason alone, named the way the page's other JSON errors are.
-std::string parse_error_reason(std::string_view what)
-{
-    // "unexpected end of input" holds "expected end of input", so it is looked for first.
-    if (what.find("attempting to parse an empty input") != std::string_view::npos || what.find("unexpected end of input") != std::string_view::npos)
-        return "EOF while parsing a value";
-    if (what.find("expected end of input") != std::string_view::npos)
-        return "trailing characters";
-    auto colon = what.find(": ");
-    std::string_view reason = colon == std::string_view::npos ? what : what.substr(colon + 2);
-    if (reason.starts_with("syntax error while parsing value - "))
-        reason.remove_prefix(std::string_view("syntax error while parsing value - ").size());
-    return std::string(reason);
+std::string parse_error_reason(std::string_view what) {
+  // "unexpected end of input" holds "expected end of input", so it is looked for first.
+  if (what.find("attempting to parse an empty input") != std::string_view::npos ||
+      what.find("unexpected end of input") != std::string_view::npos)
+    return "EOF while parsing a value";
+  if (what.find("expected end of input") != std::string_view::npos) return "trailing characters";
+  auto colon = what.find(": ");
+  std::string_view reason = colon == std::string_view::npos ? what : what.substr(colon + 2);
+  if (reason.starts_with("syntax error while parsing value - "))
+    reason.remove_prefix(std::string_view("syntax error while parsing value - ").size());
+  return std::string(reason);
 }
 
-CommandAnswer save_document(const CommandCall& call, std::string_view key, std::string_view file)
-{
-    ArgumentReader args(call);
-    auto value = args.json(key);
-    if (!value)
-        return CommandAnswer::error(value.error());
-    auto path = app_data_file(call.app, file);
-    if (!path)
-        return CommandAnswer::error(path.error());
-    if (auto written = write_json_atomic(*path, *value, JsonLayout::Pretty); !written)
-        return CommandAnswer::error(written.error());
-    return CommandAnswer::null();
+CommandAnswer save_document(const CommandCall& call, std::string_view key, std::string_view file) {
+  ArgumentReader args(call);
+  auto value = args.json(key);
+  if (!value) return CommandAnswer::error(value.error());
+  auto path = app_data_file(call.app, file);
+  if (!path) return CommandAnswer::error(path.error());
+  if (auto written = write_json_atomic(*path, *value, JsonLayout::Pretty); !written)
+    return CommandAnswer::error(written.error());
+  return CommandAnswer::null();
 }
 
-CommandAnswer load_document(const CommandCall& call, std::string_view file)
-{
-    auto path = app_data_file(call.app, file);
-    if (!path)
-        return CommandAnswer::error(path.error());
-    return answer_json_or_null(read_json_file(*path));
+CommandAnswer load_document(const CommandCall& call, std::string_view file) {
+  auto path = app_data_file(call.app, file);
+  if (!path) return CommandAnswer::error(path.error());
+  return answer_json_or_null(read_json_file(*path));
 }
 
 struct MapNames {
-    std::string world;
-    std::string character;
+  std::string world;
+  std::string character;
 };
 
-std::expected<MapNames, std::string> pull_map_names(const ArgumentReader& args)
-{
-    auto world = args.text("world");
-    if (!world)
-        return std::unexpected(world.error());
-    auto character = args.text("character");
-    if (!character)
-        return std::unexpected(character.error());
-    return MapNames { std::move(*world), std::move(*character) };
+std::expected<MapNames, std::string> pull_map_names(const ArgumentReader& args) {
+  auto world = args.text("world");
+  if (!world) return std::unexpected(world.error());
+  auto character = args.text("character");
+  if (!character) return std::unexpected(character.error());
+  return MapNames{std::move(*world), std::move(*character)};
 }
 
 // The last name of a path as the sound check sees it: trailing separators and "." are skipped.
-std::optional<std::string_view> last_name(std::string_view path)
-{
-    for (;;) {
-        while (!path.empty() && path.back() == '/')
-            path.remove_suffix(1);
-        if (path == "." || path.ends_with("/."))
-            path.remove_suffix(1);
-        else
-            break;
-    }
-    auto slash = path.rfind('/');
-    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "..")
-        return std::nullopt;
-    return name;
+std::optional<std::string_view> last_name(std::string_view path) {
+  for (;;) {
+    while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+    if (path == "." || path.ends_with("/."))
+      path.remove_suffix(1);
+    else
+      break;
+  }
+  auto slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "..") return std::nullopt;
+  return name;
 }
 
 } // namespace
 
-bool is_valid_map_name(std::string_view name)
-{
-    if (name.empty() || name.size() > 64)
-        return false;
-    return std::ranges::all_of(name, [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-    });
+bool is_valid_map_name(std::string_view name) {
+  if (name.empty() || name.size() > 64) return false;
+  return std::ranges::all_of(name, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
 }
 
-std::filesystem::path temp_json_path(const std::filesystem::path& path)
-{
-    std::string name = path.filename().string();
-    auto dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
-        name += ".json.tmp";
-    else
-        name = name.substr(0, dot) + ".json.tmp";
-    return path.parent_path() / name;
+std::filesystem::path temp_json_path(const std::filesystem::path& path) {
+  std::string name = path.filename().string();
+  auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0)
+    name += ".json.tmp";
+  else
+    name = name.substr(0, dot) + ".json.tmp";
+  return path.parent_path() / name;
 }
 
-FileResult<JsonValue> parse_json_text(std::string_view text)
-{
-    try {
-        return JsonValue::parse(text);
-    } catch (const JsonValue::parse_error& error) {
-        // `byte` counts from 1 and names the character the reader stopped at.
-        std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-        return std::unexpected(parse_error_reason(error.what()) + position_text(text, offset));
-    }
+FileResult<JsonValue> parse_json_text(std::string_view text) {
+  try {
+    return JsonValue::parse(text);
+  } catch (const JsonValue::parse_error& error) {
+    // `byte` counts from 1 and names the character the reader stopped at.
+    std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
+    return std::unexpected(parse_error_reason(error.what()) + position_text(text, offset));
+  }
 }
 
-FileResult<std::filesystem::path> app_data_file(const ApplicationHandle& app, std::string_view name)
-{
-    auto folder = app.app_data_dir();
-    if (!folder)
-        return std::unexpected(folder.error());
-    if (auto created = create_folders(*folder); !created)
-        return std::unexpected(created.error().text);
-    return *folder / name;
+FileResult<std::filesystem::path> app_data_file(const ApplicationHandle& app, std::string_view name) {
+  auto folder = app.app_data_dir();
+  if (!folder) return std::unexpected(folder.error());
+  if (auto created = create_folders(*folder); !created) return std::unexpected(created.error().text);
+  return *folder / name;
 }
 
-FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::string_view world, std::string_view character)
-{
-    if (!is_valid_map_name(world) || !is_valid_map_name(character))
-        return std::unexpected("invalid map name: " + std::string(world) + "/" + std::string(character));
-    auto folder = app.app_data_dir();
-    if (!folder)
-        return std::unexpected(folder.error());
-    auto world_folder = *folder / "maps" / world;
-    if (auto created = create_folders(world_folder); !created)
-        return std::unexpected(created.error().text);
-    return world_folder / (std::string(character) + ".json");
+FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::string_view world,
+                                           std::string_view character) {
+  if (!is_valid_map_name(world) || !is_valid_map_name(character))
+    return std::unexpected("invalid map name: " + std::string(world) + "/" + std::string(character));
+  auto folder = app.app_data_dir();
+  if (!folder) return std::unexpected(folder.error());
+  auto world_folder = *folder / "maps" / world;
+  if (auto created = create_folders(world_folder); !created) return std::unexpected(created.error().text);
+  return world_folder / (std::string(character) + ".json");
 }
 
-FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value, JsonLayout layout)
-{
-    auto temporary = temp_json_path(path);
-    std::string bytes = layout == JsonLayout::Pretty ? write_pretty_json(value) : write_compact_json(value);
-    if (auto written = write_file(temporary, bytes); !written)
-        return std::unexpected(written.error().text);
-    if (auto renamed = rename_over(temporary, path); !renamed)
-        return std::unexpected(renamed.error().text);
-    return {};
+FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value,
+                                   JsonLayout layout) {
+  auto temporary = temp_json_path(path);
+  std::string bytes = layout == JsonLayout::Pretty ? write_pretty_json(value) : write_compact_json(value);
+  if (auto written = write_file(temporary, bytes); !written) return std::unexpected(written.error().text);
+  if (auto renamed = rename_over(temporary, path); !renamed) return std::unexpected(renamed.error().text);
+  return {};
 }
 
-FileResult<std::optional<JsonValue>> read_json_file(const std::filesystem::path& path)
-{
-    auto text = read_file_text(path);
-    if (!text) {
-        if (text.error().not_found)
-            return std::optional<JsonValue> {};
-        return std::unexpected(text.error().text);
-    }
-    auto value = parse_json_text(*text);
-    if (!value)
-        return std::unexpected(value.error());
-    return std::optional<JsonValue>(std::move(*value));
+FileResult<std::optional<JsonValue>> read_json_file(const std::filesystem::path& path) {
+  auto text = read_file_text(path);
+  if (!text) {
+    if (text.error().not_found) return std::optional<JsonValue>{};
+    return std::unexpected(text.error().text);
+  }
+  auto value = parse_json_text(*text);
+  if (!value) return std::unexpected(value.error());
+  return std::optional<JsonValue>(std::move(*value));
 }
 
-CommandAnswer answer_json_or_null(const FileResult<std::optional<JsonValue>>& result)
-{
-    if (!result)
-        return CommandAnswer::error(result.error());
-    if (!*result)
-        return CommandAnswer::null();
-    return CommandAnswer::json(**result);
+CommandAnswer answer_json_or_null(const FileResult<std::optional<JsonValue>>& result) {
+  if (!result) return CommandAnswer::error(result.error());
+  if (!*result) return CommandAnswer::null();
+  return CommandAnswer::json(**result);
 }
 
-bool has_sound_extension(std::string_view path)
-{
-    auto name = last_name(path);
-    if (!name)
-        return false;
-    auto dot = name->rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return false;
-    std::string extension(name->substr(dot + 1));
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension == "flac" || extension == "wav" || extension == "mp3" || extension == "ogg" || extension == "m4a";
+bool has_sound_extension(std::string_view path) {
+  auto name = last_name(path);
+  if (!name) return false;
+  auto dot = name->rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  std::string extension(name->substr(dot + 1));
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension == "flac" || extension == "wav" || extension == "mp3" || extension == "ogg" ||
+         extension == "m4a";
 }
 
-CommandAnswer answer_load_settings(const CommandCall& call) { return load_document(call, settings_file); }
-
-CommandAnswer answer_save_settings(const CommandCall& call) { return save_document(call, "settings", settings_file); }
-
-CommandAnswer answer_load_triggers(const CommandCall& call) { return load_document(call, triggers_file); }
-
-CommandAnswer answer_save_triggers(const CommandCall& call) { return save_document(call, "triggers", triggers_file); }
-
-CommandAnswer answer_load_map(const CommandCall& call)
-{
-    auto names = pull_map_names(ArgumentReader(call));
-    if (!names)
-        return CommandAnswer::error(names.error());
-    auto path = map_path(call.app, names->world, names->character);
-    if (!path)
-        return CommandAnswer::error(path.error());
-    return answer_json_or_null(read_json_file(*path));
+CommandAnswer answer_load_settings(const CommandCall& call) {
+  return load_document(call, settings_file);
 }
 
-CommandAnswer answer_save_map(const CommandCall& call)
-{
-    ArgumentReader args(call);
-    auto names = pull_map_names(args);
-    if (!names)
-        return CommandAnswer::error(names.error());
-    auto map = args.json("map");
-    if (!map)
-        return CommandAnswer::error(map.error());
-    auto path = map_path(call.app, names->world, names->character);
-    if (!path)
-        return CommandAnswer::error(path.error());
-    if (auto written = write_json_atomic(*path, *map, JsonLayout::Compact); !written)
-        return CommandAnswer::error(written.error());
-    return CommandAnswer::null();
+CommandAnswer answer_save_settings(const CommandCall& call) {
+  return save_document(call, "settings", settings_file);
 }
 
-CommandAnswer answer_delete_map(const CommandCall& call)
-{
-    auto names = pull_map_names(ArgumentReader(call));
-    if (!names)
-        return CommandAnswer::error(names.error());
-    auto path = map_path(call.app, names->world, names->character);
-    if (!path)
-        return CommandAnswer::error(path.error());
-    if (auto removed = remove_file(*path); !removed && !removed.error().not_found)
-        return CommandAnswer::error(removed.error().text);
-    return CommandAnswer::null();
+CommandAnswer answer_load_triggers(const CommandCall& call) {
+  return load_document(call, triggers_file);
 }
 
-CommandAnswer answer_read_sound(const CommandCall& call)
-{
-    auto path = ArgumentReader(call).text("path");
-    if (!path)
-        return CommandAnswer::error(path.error());
-    if (!has_sound_extension(*path))
-        return CommandAnswer::error("not a sound file: " + *path);
-    auto bytes = read_file_bytes(*path);
-    if (!bytes)
-        return CommandAnswer::error(bytes.error().text);
-    return CommandAnswer::raw_bytes(std::move(*bytes));
+CommandAnswer answer_save_triggers(const CommandCall& call) {
+  return save_document(call, "triggers", triggers_file);
 }
 
-CommandAnswer answer_fonts_dir(const CommandCall& call)
-{
-    auto folder = call.app.app_data_dir();
-    if (!folder)
-        return CommandAnswer::error(folder.error());
-    auto fonts = *folder / "fonts";
-    if (auto created = create_folders(fonts); !created)
-        return CommandAnswer::error(created.error().text);
-    // Path bytes that are not UTF-8 become U+FFFD in the answer.
-    return CommandAnswer::json(fonts.string());
+CommandAnswer answer_load_map(const CommandCall& call) {
+  auto names = pull_map_names(ArgumentReader(call));
+  if (!names) return CommandAnswer::error(names.error());
+  auto path = map_path(call.app, names->world, names->character);
+  if (!path) return CommandAnswer::error(path.error());
+  return answer_json_or_null(read_json_file(*path));
+}
+
+CommandAnswer answer_save_map(const CommandCall& call) {
+  ArgumentReader args(call);
+  auto names = pull_map_names(args);
+  if (!names) return CommandAnswer::error(names.error());
+  auto map = args.json("map");
+  if (!map) return CommandAnswer::error(map.error());
+  auto path = map_path(call.app, names->world, names->character);
+  if (!path) return CommandAnswer::error(path.error());
+  if (auto written = write_json_atomic(*path, *map, JsonLayout::Compact); !written)
+    return CommandAnswer::error(written.error());
+  return CommandAnswer::null();
+}
+
+CommandAnswer answer_delete_map(const CommandCall& call) {
+  auto names = pull_map_names(ArgumentReader(call));
+  if (!names) return CommandAnswer::error(names.error());
+  auto path = map_path(call.app, names->world, names->character);
+  if (!path) return CommandAnswer::error(path.error());
+  if (auto removed = remove_file(*path); !removed && !removed.error().not_found)
+    return CommandAnswer::error(removed.error().text);
+  return CommandAnswer::null();
+}
+
+CommandAnswer answer_read_sound(const CommandCall& call) {
+  auto path = ArgumentReader(call).text("path");
+  if (!path) return CommandAnswer::error(path.error());
+  if (!has_sound_extension(*path)) return CommandAnswer::error("not a sound file: " + *path);
+  auto bytes = read_file_bytes(*path);
+  if (!bytes) return CommandAnswer::error(bytes.error().text);
+  return CommandAnswer::raw_bytes(std::move(*bytes));
+}
+
+CommandAnswer answer_fonts_dir(const CommandCall& call) {
+  auto folder = call.app.app_data_dir();
+  if (!folder) return CommandAnswer::error(folder.error());
+  auto fonts = *folder / "fonts";
+  if (auto created = create_folders(fonts); !created) return CommandAnswer::error(created.error().text);
+  // Path bytes that are not UTF-8 become U+FFFD in the answer.
+  return CommandAnswer::json(fonts.string());
 }
 
 } // namespace quorath

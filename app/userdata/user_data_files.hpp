@@ -18,7 +18,7 @@ namespace quorath {
 
 enum class JsonLayout { Pretty, Compact };
 
-template<typename T>
+template <typename T>
 using FileResult = std::expected<T, std::string>;
 
 // 1 to 64 bytes, each an ASCII letter, digit, '-' or '_'.
@@ -31,10 +31,12 @@ FileResult<JsonValue> parse_json_text(std::string_view text);
 // A file directly in the application data folder, which is created first.
 FileResult<std::filesystem::path> app_data_file(const ApplicationHandle& app, std::string_view name);
 // Checks both names, creates maps/<world>/ and gives maps/<world>/<character>.json.
-FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::string_view world, std::string_view character);
+FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::string_view world,
+                                           std::string_view character);
 // Writes the value through the temporary sibling and renames it over the target; the target
 // keeps its old contents when anything fails.
-FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value, JsonLayout layout);
+FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value,
+                                   JsonLayout layout);
 // The parsed file; none when it does not exist.
 FileResult<std::optional<JsonValue>> read_json_file(const std::filesystem::path& path);
 CommandAnswer answer_json_or_null(const FileResult<std::optional<JsonValue>>& result);

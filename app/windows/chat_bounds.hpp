@@ -9,10 +9,10 @@ namespace quorath {
 
 // x and y are physical screen pixels; width and height are logical units.
 struct ChatBounds {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
 };
 
 // Reads an object with the keys x, y, width and height (others ignored) or an array of exactly

@@ -24,7 +24,7 @@ using FallbackMonitor = std::function<ShellResult<std::optional<MonitorInfo>>()>
 // with no overlapping monitor and no fallback the rounded request is used unclamped. The only
 // error is the fallback's.
 [[nodiscard]] ShellResult<PhysicalPosition> chat_window_position(const ChatBounds& bounds,
-                                                 std::span<const MonitorInfo> monitors,
-                                                 const FallbackMonitor& fallback);
+                                                                 std::span<const MonitorInfo> monitors,
+                                                                 const FallbackMonitor& fallback);
 
 } // namespace quorath

@@ -13,7 +13,7 @@ namespace quorath {
 // The configured window definitions, registered as managed state at start so that
 // `new_window` can copy the first one.
 struct WindowDefinitions {
-    std::vector<MainWindowSpec> windows;
+  std::vector<MainWindowSpec> windows;
 };
 
 inline constexpr const char* no_window_config_text = "no window config";

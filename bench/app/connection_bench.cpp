@@ -35,204 +35,206 @@ constexpr std::size_t write_size = 65536;
 enum class Mode { Plain, Mccp };
 
 int listen_loopback(std::uint16_t& port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
-        std::perror("bind/listen");
-        std::exit(1);
-    }
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return fd;
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) {
+    std::perror("bind/listen");
+    std::exit(1);
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  port = ntohs(address.sin_port);
+  return fd;
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::send(fd, data, std::min(size, write_size), MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, std::min(size, write_size), MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 // Serves one connection: offers GMCP (and MCCP2), starts compression once the client agreed,
 // sends the whole payload and closes.
 class FloodServer {
-public:
-    FloodServer(const Bytes& payload, Mode mode) : m_listen(listen_loopback(m_port)) {
-        m_thread = std::thread([this, &payload, mode] { serve(payload, mode); });
-    }
-    ~FloodServer() {
-        m_thread.join();
-        ::close(m_listen);
-    }
-    std::uint16_t port() const { return m_port; }
+ public:
+  FloodServer(const Bytes& payload, Mode mode) : m_listen(listen_loopback(m_port)) {
+    m_thread = std::thread([this, &payload, mode] { serve(payload, mode); });
+  }
+  ~FloodServer() {
+    m_thread.join();
+    ::close(m_listen);
+  }
+  std::uint16_t port() const { return m_port; }
 
-private:
-    void serve(const Bytes& payload, Mode mode) {
-        const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) return;
-        int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        Bytes hello = telnet::command(telnet::WILL, telnet::GMCP);
-        if (mode == Mode::Mccp) {
-            const Bytes offer = telnet::command(telnet::WILL, telnet::MCCP2);
-            hello.insert(hello.end(), offer.begin(), offer.end());
-        }
-        write_all(fd, hello.data(), hello.size());
-        if (mode == Mode::Mccp) {
-            // A server starts compressing only after the client's DO.
-            const Bytes agreed = telnet::command(telnet::DO, telnet::MCCP2);
-            Bytes seen;
-            std::uint8_t chunk[4096];
-            while (std::search(seen.begin(), seen.end(), agreed.begin(), agreed.end()) == seen.end()) {
-                const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-                if (n <= 0) break;
-                seen.insert(seen.end(), chunk, chunk + n);
-            }
-            const Bytes start = telnet::mccp2_start();
-            write_all(fd, start.data(), start.size());
-        }
-        write_all(fd, payload.data(), payload.size());
-        // Closing with the client's replies unread would reset the connection and lose data in
-        // flight, so the server half-closes and reads until the client has closed too.
-        ::shutdown(fd, SHUT_WR);
-        std::uint8_t rest[4096];
-        while (::recv(fd, rest, sizeof rest, 0) > 0) {
-        }
-        ::close(fd);
+ private:
+  void serve(const Bytes& payload, Mode mode) {
+    const int fd = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Bytes hello = telnet::command(telnet::WILL, telnet::GMCP);
+    if (mode == Mode::Mccp) {
+      const Bytes offer = telnet::command(telnet::WILL, telnet::MCCP2);
+      hello.insert(hello.end(), offer.begin(), offer.end());
     }
+    write_all(fd, hello.data(), hello.size());
+    if (mode == Mode::Mccp) {
+      // A server starts compressing only after the client's DO.
+      const Bytes agreed = telnet::command(telnet::DO, telnet::MCCP2);
+      Bytes seen;
+      std::uint8_t chunk[4096];
+      while (std::search(seen.begin(), seen.end(), agreed.begin(), agreed.end()) == seen.end()) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        seen.insert(seen.end(), chunk, chunk + n);
+      }
+      const Bytes start = telnet::mccp2_start();
+      write_all(fd, start.data(), start.size());
+    }
+    write_all(fd, payload.data(), payload.size());
+    // Closing with the client's replies unread would reset the connection and lose data in
+    // flight, so the server half-closes and reads until the client has closed too.
+    ::shutdown(fd, SHUT_WR);
+    std::uint8_t rest[4096];
+    while (::recv(fd, rest, sizeof rest, 0) > 0) {}
+    ::close(fd);
+  }
 
-    std::uint16_t m_port = 0;
-    int m_listen;
-    std::thread m_thread;
+  std::uint16_t m_port = 0;
+  int m_listen;
+  std::thread m_thread;
 };
 
 double seconds_since(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // The ceiling: read everything with one socket, inflating after the start for MCCP2.
 double plain_reader(const Bytes& payload, Mode mode, std::size_t& delivered) {
-    FloodServer server(payload, mode);
-    const auto start = Clock::now();
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(server.port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::exit(1);
-    if (mode == Mode::Mccp) {
-        const Bytes agree = telnet::command(telnet::DO, telnet::MCCP2);
-        write_all(fd, agree.data(), agree.size());
+  FloodServer server(payload, mode);
+  const auto start = Clock::now();
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(server.port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) std::exit(1);
+  if (mode == Mode::Mccp) {
+    const Bytes agree = telnet::command(telnet::DO, telnet::MCCP2);
+    write_all(fd, agree.data(), agree.size());
+  }
+  std::vector<std::uint8_t> buffer(65536);
+  std::vector<std::uint8_t> output(262144);
+  z_stream stream{};
+  inflateInit(&stream);
+  // Bytes of the plain preamble to skip before the compressed stream (offers and start).
+  std::size_t preamble = mode == Mode::Mccp ? 3 + 3 + 5 : 0;
+  delivered = 0;
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0) break;
+    std::size_t used = 0;
+    if (preamble > 0) {
+      used = std::min(preamble, static_cast<std::size_t>(n));
+      preamble -= used;
     }
-    std::vector<std::uint8_t> buffer(65536);
-    std::vector<std::uint8_t> output(262144);
-    z_stream stream{};
-    inflateInit(&stream);
-    // Bytes of the plain preamble to skip before the compressed stream (offers and start).
-    std::size_t preamble = mode == Mode::Mccp ? 3 + 3 + 5 : 0;
-    delivered = 0;
-    for (;;) {
-        const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
-        if (n <= 0) break;
-        std::size_t used = 0;
-        if (preamble > 0) {
-            used = std::min(preamble, static_cast<std::size_t>(n));
-            preamble -= used;
-        }
-        if (mode == Mode::Plain) {
-            delivered += static_cast<std::size_t>(n);
-            continue;
-        }
-        stream.next_in = buffer.data() + used;
-        stream.avail_in = static_cast<uInt>(static_cast<std::size_t>(n) - used);
-        while (stream.avail_in > 0) {
-            stream.next_out = output.data();
-            stream.avail_out = static_cast<uInt>(output.size());
-            const int status = inflate(&stream, Z_NO_FLUSH);
-            delivered += output.size() - stream.avail_out;
-            if (status != Z_OK && status != Z_BUF_ERROR) break;
-        }
+    if (mode == Mode::Plain) {
+      delivered += static_cast<std::size_t>(n);
+      continue;
     }
-    inflateEnd(&stream);
-    ::close(fd);
-    return seconds_since(start);
+    stream.next_in = buffer.data() + used;
+    stream.avail_in = static_cast<uInt>(static_cast<std::size_t>(n) - used);
+    while (stream.avail_in > 0) {
+      stream.next_out = output.data();
+      stream.avail_out = static_cast<uInt>(output.size());
+      const int status = inflate(&stream, Z_NO_FLUSH);
+      delivered += output.size() - stream.avail_out;
+      if (status != Z_OK && status != Z_BUF_ERROR) break;
+    }
+  }
+  inflateEnd(&stream);
+  ::close(fd);
+  return seconds_since(start);
 }
 
 struct ClientRun {
-    double seconds = 0;
-    std::uint64_t output_bytes = 0;
-    std::uint64_t events_messages = 0;
-    std::uint64_t peak_kib = 0;
-    bool ended_normally = false;
-    std::string last_line;
+  double seconds = 0;
+  std::uint64_t output_bytes = 0;
+  std::uint64_t events_messages = 0;
+  std::uint64_t peak_kib = 0;
+  bool ended_normally = false;
+  std::string last_line;
 };
 
 ClientRun headless_client(const std::string& program, const Bytes& payload, Mode mode) {
-    FloodServer server(payload, mode);
-    auto started = quorath::test_support::ChildProcess::start(program, {"--headless"});
-    if (!started) {
-        std::fprintf(stderr, "%s\n", started.error().c_str());
-        std::exit(1);
+  FloodServer server(payload, mode);
+  auto started = quorath::test_support::ChildProcess::start(program, {"--headless"});
+  if (!started) {
+    std::fprintf(stderr, "%s\n", started.error().c_str());
+    std::exit(1);
+  }
+  auto& client = **started;
+  ClientRun run;
+  const auto start = Clock::now();
+  client.write_line(R"({"id":1,"cmd":"connect","args":{"host":"127.0.0.1","port":)" +
+                    std::to_string(server.port()) +
+                    R"(,"config":{},"worldId":"bench","onEvent":"channel:1"}})");
+  while (auto line = client.read_line(std::chrono::minutes(5))) {
+    run.output_bytes += line->size() + 1;
+    if (line->find(R"("kind":"events")") != std::string::npos) ++run.events_messages;
+    if (line->find(R"("kind":"disconnected")") != std::string::npos) {
+      run.ended_normally = line->find(R"("reason":null)") != std::string::npos;
+      run.last_line = *line;
+      break;
     }
-    auto& client = **started;
-    ClientRun run;
-    const auto start = Clock::now();
-    client.write_line(R"({"id":1,"cmd":"connect","args":{"host":"127.0.0.1","port":)" + std::to_string(server.port()) +
-                      R"(,"config":{},"worldId":"bench","onEvent":"channel:1"}})");
-    while (auto line = client.read_line(std::chrono::minutes(5))) {
-        run.output_bytes += line->size() + 1;
-        if (line->find(R"("kind":"events")") != std::string::npos) ++run.events_messages;
-        if (line->find(R"("kind":"disconnected")") != std::string::npos) {
-            run.ended_normally = line->find(R"("reason":null)") != std::string::npos;
-            run.last_line = *line;
-            break;
-        }
-    }
-    run.seconds = seconds_since(start);
-    run.peak_kib = client.peak_memory_kib().value_or(0);
-    client.close_input();
-    client.wait();
-    run.peak_kib = std::max<std::uint64_t>(run.peak_kib, client.max_rss_kib());
-    return run;
+  }
+  run.seconds = seconds_since(start);
+  run.peak_kib = client.peak_memory_kib().value_or(0);
+  client.close_input();
+  client.wait();
+  run.peak_kib = std::max<std::uint64_t>(run.peak_kib, client.max_rss_kib());
+  return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string program = argc > 1 ? argv[1] : QUORATH_CLIENT_PATH;
-    const Bytes stream = quorath::bench::make_game_stream(stream_size);
-    const Bytes compressed = quorath::test_support::zlib_stream(stream);
-    const double megabytes = static_cast<double>(stream.size()) / 1e6;
-    std::printf("stream: %.1f MB plain, %.1f MB with MCCP2 on the wire\n", megabytes,
-                static_cast<double>(compressed.size()) / 1e6);
-    std::printf("%-6s %14s %14s %7s %10s %9s %10s\n", "mode", "reader MB/s", "client MB/s", "ratio", "peak MiB",
-                "messages", "out MB");
-    int failures = 0;
-    for (Mode mode : {Mode::Plain, Mode::Mccp}) {
-        const Bytes& payload = mode == Mode::Plain ? stream : compressed;
-        std::size_t delivered = 0;
-        const double reader_seconds = plain_reader(payload, mode, delivered);
-        const ClientRun client = headless_client(program, payload, mode);
-        const double reader_rate = megabytes / reader_seconds;
-        const double client_rate = megabytes / client.seconds;
-        std::printf("%-6s %14.1f %14.1f %7.2f %10.1f %9llu %10.1f\n", mode == Mode::Plain ? "plain" : "mccp2",
-                    reader_rate, client_rate, client_rate / reader_rate, static_cast<double>(client.peak_kib) / 1024.0,
-                    static_cast<unsigned long long>(client.events_messages),
-                    static_cast<double>(client.output_bytes) / 1e6);
-        if (delivered != stream.size()) {
-            std::fprintf(stderr, "reader got %zu of %zu bytes\n", delivered, stream.size());
-            ++failures;
-        }
-        if (!client.ended_normally) {
-            std::fprintf(stderr, "the connection did not end normally: %s\n", client.last_line.substr(0, 300).c_str());
-            ++failures;
-        }
+  const std::string program = argc > 1 ? argv[1] : QUORATH_CLIENT_PATH;
+  const Bytes stream = quorath::bench::make_game_stream(stream_size);
+  const Bytes compressed = quorath::test_support::zlib_stream(stream);
+  const double megabytes = static_cast<double>(stream.size()) / 1e6;
+  std::printf("stream: %.1f MB plain, %.1f MB with MCCP2 on the wire\n", megabytes,
+              static_cast<double>(compressed.size()) / 1e6);
+  std::printf("%-6s %14s %14s %7s %10s %9s %10s\n", "mode", "reader MB/s", "client MB/s", "ratio", "peak MiB",
+              "messages", "out MB");
+  int failures = 0;
+  for (Mode mode : {Mode::Plain, Mode::Mccp}) {
+    const Bytes& payload = mode == Mode::Plain ? stream : compressed;
+    std::size_t delivered = 0;
+    const double reader_seconds = plain_reader(payload, mode, delivered);
+    const ClientRun client = headless_client(program, payload, mode);
+    const double reader_rate = megabytes / reader_seconds;
+    const double client_rate = megabytes / client.seconds;
+    std::printf("%-6s %14.1f %14.1f %7.2f %10.1f %9llu %10.1f\n", mode == Mode::Plain ? "plain" : "mccp2",
+                reader_rate, client_rate, client_rate / reader_rate,
+                static_cast<double>(client.peak_kib) / 1024.0,
+                static_cast<unsigned long long>(client.events_messages),
+                static_cast<double>(client.output_bytes) / 1e6);
+    if (delivered != stream.size()) {
+      std::fprintf(stderr, "reader got %zu of %zu bytes\n", delivered, stream.size());
+      ++failures;
     }
-    return failures == 0 ? 0 : 1;
+    if (!client.ended_normally) {
+      std::fprintf(stderr, "the connection did not end normally: %s\n",
+                   client.last_line.substr(0, 300).c_str());
+      ++failures;
+    }
+  }
+  return failures == 0 ? 0 : 1;
 }

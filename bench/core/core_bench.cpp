@@ -36,12 +36,13 @@ void for_each_read(const std::vector<std::uint8_t>& stream, OnRead on_read) {
 
 // What the connection task does with one read, short of the socket: feed, batch, write the JSON.
 // The batch's list is reused from read to read; the writer makes a new text for every message.
-std::size_t handle_read(Session& session, std::span<const std::uint8_t> read, std::vector<SessionEvent>& events,
-                        ConnectionEvent& message) {
+std::size_t handle_read(Session& session, std::span<const std::uint8_t> read,
+                        std::vector<SessionEvent>& events, ConnectionEvent& message) {
   events.clear();
   session_feed(session, read, events);
   message.events.clear();
-  for (SessionEvent& event : events) message.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
+  for (SessionEvent& event : events)
+    message.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
   for (RoutedEvent& routed : session.comm_events) message.events.push_back(std::move(routed));
   session.comm_events.clear();
   session.outgoing.clear();
@@ -130,7 +131,8 @@ void BM_AnsiFeed(benchmark::State& state) {
   const auto& text = game_text();
   std::vector<std::string> decoded;
   NetworkDecoder decoder = make_network_decoder(DecoderMode::Windows1252);
-  for_each_read(text, [&](std::span<const std::uint8_t> read) { decoded.push_back(decode_incoming(decoder, read)); });
+  for_each_read(
+      text, [&](std::span<const std::uint8_t> read) { decoded.push_back(decode_incoming(decoder, read)); });
   std::vector<SessionEvent> events;
   for (auto _ : state) {
     AnsiParser parser;

@@ -14,7 +14,7 @@ namespace {
 constexpr std::uint8_t IAC = 255, WILL = 251, SB = 250, GA = 249, SE = 240, GMCP = 201;
 
 class Writer {
-public:
+ public:
   explicit Writer(std::vector<std::uint8_t>& out) : m_out(out) {}
 
   // Text as windows-1252 bytes, with 0xFF doubled as the server must.
@@ -33,13 +33,13 @@ public:
     bytes({IAC, SE});
   }
 
-private:
+ private:
   std::vector<std::uint8_t>& m_out;
 };
 
 constexpr std::array<std::string_view, 6> room_names = {
     "Praça Central de Quorath", "Taverna do Dragão Sonolento", "Estrada Poeirenta ao Norte",
-    "Floresta Sombria", "Câmara do Conselho", "Mercado dos Artesãos"};
+    "Floresta Sombria",         "Câmara do Conselho",          "Mercado dos Artesãos"};
 
 constexpr std::array<std::string_view, 6> room_lines = {
     "Você está no coração da cidade, onde comerciantes apregoam suas mercadorias.",
@@ -54,8 +54,8 @@ constexpr std::array<std::string_view, 5> mobs = {"um rato gigante", "o guarda d
                                                   "uma aranha venenosa", "o mercador ambulante",
                                                   "um goblin furioso"};
 
-constexpr std::array<std::string_view, 5> attacks = {"golpeia", "acerta em cheio", "arranha",
-                                                     "morde", "esquiva-se de"};
+constexpr std::array<std::string_view, 5> attacks = {"golpeia", "acerta em cheio", "arranha", "morde",
+                                                     "esquiva-se de"};
 
 } // namespace
 
@@ -107,7 +107,8 @@ std::vector<std::uint8_t> make_game_stream(std::size_t approximate_size) {
     }
     // Channel talk now and then.
     if (pick(3) == 0) {
-      w.gmcp(R"(Comm.Channel.Text {"channel":"ooc","talker":"Ana","text":"\u001b[35mAlguém quer caçar?\u001b[0m"})");
+      w.gmcp(
+          R"(Comm.Channel.Text {"channel":"ooc","talker":"Ana","text":"\u001b[35mAlguém quer caçar?\u001b[0m"})");
       w.raw("\x1B[35m");
       w.text("[OOC] Ana: Alguém quer caçar?");
       w.raw("\x1B[0m");

@@ -32,10 +32,12 @@ std::shared_ptr<ManagedState> glyph_state() {
 }
 
 CommandCall glyph_call(std::string name, JsonValue args) {
-  return CommandCall{std::move(name), std::move(args), nullptr, ApplicationHandle(nullptr, glyph_state()), ReplyHandle()};
+  return CommandCall{std::move(name), std::move(args), nullptr, ApplicationHandle(nullptr, glyph_state()),
+                     ReplyHandle()};
 }
 
-std::size_t answer_size(asio::awaitable<CommandAnswer> (*command)(const CommandCall&), const CommandCall& call) {
+std::size_t answer_size(asio::awaitable<CommandAnswer> (*command)(const CommandCall&),
+                        const CommandCall& call) {
   CommandAnswer answer = block_on(command(call));
   if (answer.kind != CommandAnswer::Kind::Json) {
     std::fprintf(stderr, "%s: %s\n", call.name.c_str(), answer.text.c_str());
@@ -45,16 +47,21 @@ std::size_t answer_size(asio::awaitable<CommandAnswer> (*command)(const CommandC
 }
 
 void rasterize_command_for(benchmark::State& state, const char* family) {
-  const CommandCall call = glyph_call(
-      "rasterize", JsonValue{{"spec", {{"family", family}, {"sizePx", 16}, {"antialias", "gray"}}}, {"chars", printable_ascii()}});
-  answer_size(rasterize_command, call);  // opens and caches the face
+  const CommandCall call =
+      glyph_call("rasterize", JsonValue{{"spec", {{"family", family}, {"sizePx", 16}, {"antialias", "gray"}}},
+                                        {"chars", printable_ascii()}});
+  answer_size(rasterize_command, call); // opens and caches the face
   std::size_t bytes = 0;
   for (auto _ : state) bytes += answer_size(rasterize_command, call);
   state.counters["answer_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
-void BM_RasterizeCommandDejaVuSansMono(benchmark::State& state) { rasterize_command_for(state, "DejaVu Sans Mono"); }
-void BM_RasterizeCommandBuiltin(benchmark::State& state) { rasterize_command_for(state, "Quorath Mono"); }
+void BM_RasterizeCommandDejaVuSansMono(benchmark::State& state) {
+  rasterize_command_for(state, "DejaVu Sans Mono");
+}
+void BM_RasterizeCommandBuiltin(benchmark::State& state) {
+  rasterize_command_for(state, "Quorath Mono");
+}
 
 // The same 95 characters straight through FreeType: the floor the command is measured against.
 void BM_BareFreetypeLoop(benchmark::State& state) {
@@ -77,8 +84,9 @@ void BM_BareFreetypeLoop(benchmark::State& state) {
 }
 
 void BM_FontMetricsCommand(benchmark::State& state) {
-  const CommandCall call =
-      glyph_call("font_metrics", JsonValue{{"spec", {{"family", "DejaVu Sans Mono"}, {"sizePx", 16}, {"antialias", "gray"}}}});
+  const CommandCall call = glyph_call(
+      "font_metrics",
+      JsonValue{{"spec", {{"family", "DejaVu Sans Mono"}, {"sizePx", 16}, {"antialias", "gray"}}}});
   answer_size(font_metrics_command, call);
   for (auto _ : state) benchmark::DoNotOptimize(answer_size(font_metrics_command, call));
 }
@@ -99,7 +107,7 @@ BENCHMARK(BM_BareFreetypeLoop)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FontMetricsCommand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GlyphThreadStartup)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath
 
 BENCHMARK_MAIN();

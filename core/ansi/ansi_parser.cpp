@@ -22,7 +22,9 @@ constexpr std::uint8_t default_bg = 0;
 constexpr std::uint8_t bright = 8;
 
 // Characters that Ground drops: C0 controls other than those it acts on, DEL and C1 controls.
-bool is_dropped_control(char32_t ch) { return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F); }
+bool is_dropped_control(char32_t ch) {
+  return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
+}
 
 // The end of the run of printable characters that starts at `pos`: the common case, gathered
 // into one append instead of going through the state machine character by character.
@@ -56,7 +58,9 @@ std::size_t printable_run_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
-bool is_parameter_byte(char32_t ch) { return (ch >= '0' && ch <= '9') || ch == ';'; }
+bool is_parameter_byte(char32_t ch) {
+  return (ch >= '0' && ch <= '9') || ch == ';';
+}
 
 // The end of the run of digits and semicolons that starts at `pos`.
 std::size_t parameter_run_end(std::string_view text, std::size_t pos) {
@@ -69,41 +73,62 @@ void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<Ses
     return static_cast<std::uint8_t>(parser.bold ? index + bright : index);
   };
   switch (value) {
-  case -1:
-  case 0:
-    if (!parser.remap_black_sent) {
-      parser.remap_black_sent = true;
-      events.emplace_back(RemapBlackEvent{});
-    }
-    parser.bold = parser.italic = parser.underline = parser.reverse = parser.strike = false;
-    parser.fg = default_fg;
-    parser.bg = default_bg;
-    return;
-  case 1:
-    if (!parser.bold) {
-      if (parser.fg && *parser.fg < bright) parser.fg = static_cast<std::uint8_t>(*parser.fg + bright);
-      parser.bold = true;
-    }
-    return;
-  case 2:
-  case 22:
-    if (parser.bold) {
-      if (parser.fg && *parser.fg >= bright) parser.fg = static_cast<std::uint8_t>(*parser.fg - bright);
-      parser.bold = false;
-    }
-    return;
-  case 3: parser.italic = true; return;
-  case 23: parser.italic = false; return;
-  case 4: parser.underline = true; return;
-  case 24: parser.underline = false; return;
-  case 7: parser.reverse = true; return;
-  case 27: parser.reverse = false; return;
-  case 9: parser.strike = true; return;
-  case 29: parser.strike = false; return;
-  case 39: parser.fg = plus_bright(default_fg); return;
-  case 40:
-  case 49: parser.bg = default_bg; return;
-  default: break;
+    case -1:
+    case 0:
+      if (!parser.remap_black_sent) {
+        parser.remap_black_sent = true;
+        events.emplace_back(RemapBlackEvent{});
+      }
+      parser.bold = parser.italic = parser.underline = parser.reverse = parser.strike = false;
+      parser.fg = default_fg;
+      parser.bg = default_bg;
+      return;
+    case 1:
+      if (!parser.bold) {
+        if (parser.fg && *parser.fg < bright) parser.fg = static_cast<std::uint8_t>(*parser.fg + bright);
+        parser.bold = true;
+      }
+      return;
+    case 2:
+    case 22:
+      if (parser.bold) {
+        if (parser.fg && *parser.fg >= bright) parser.fg = static_cast<std::uint8_t>(*parser.fg - bright);
+        parser.bold = false;
+      }
+      return;
+    case 3:
+      parser.italic = true;
+      return;
+    case 23:
+      parser.italic = false;
+      return;
+    case 4:
+      parser.underline = true;
+      return;
+    case 24:
+      parser.underline = false;
+      return;
+    case 7:
+      parser.reverse = true;
+      return;
+    case 27:
+      parser.reverse = false;
+      return;
+    case 9:
+      parser.strike = true;
+      return;
+    case 29:
+      parser.strike = false;
+      return;
+    case 39:
+      parser.fg = plus_bright(default_fg);
+      return;
+    case 40:
+    case 49:
+      parser.bg = default_bg;
+      return;
+    default:
+      break;
   }
   if (value >= 30 && value <= 37) {
     parser.fg = plus_bright(static_cast<std::uint8_t>(value - 30));
@@ -125,7 +150,8 @@ void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vecto
     }
   } else if (final_byte == 'm') {
     ansi_flush_text(parser, events);
-    for_each_sgr_param(parser.csi_params, [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
+    for_each_sgr_param(parser.csi_params,
+                       [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
   }
   // Every other final (cursor movement, erase line, ...) is skipped without flushing.
 }
@@ -169,29 +195,29 @@ void ansi_flush_text(AnsiParser& parser, std::vector<SessionEvent>& events) {
 void ansi_ground_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events) {
   const std::optional<char> previous_newline = std::exchange(parser.last_newline, std::nullopt);
   switch (ch) {
-  case bel:
-    ansi_flush_text(parser, events);
-    events.emplace_back(AlertEvent{});
-    return;
-  case tab:
-    parser.pending_text.push_back('\t');
-    return;
-  case line_feed:
-  case carriage_return: {
-    // CR LF and LF CR are one line end; the second character of the pair is swallowed.
-    const char newline = ch == line_feed ? '\n' : '\r';
-    const char partner = ch == line_feed ? '\r' : '\n';
-    if (previous_newline == partner) return;
-    ansi_flush_text(parser, events);
-    events.emplace_back(BreakEvent{});
-    parser.last_newline = newline;
-    return;
-  }
-  case escape:
-    parser.escape_state = EscapeState::Escape;
-    return;
-  default:
-    break;
+    case bel:
+      ansi_flush_text(parser, events);
+      events.emplace_back(AlertEvent{});
+      return;
+    case tab:
+      parser.pending_text.push_back('\t');
+      return;
+    case line_feed:
+    case carriage_return: {
+      // CR LF and LF CR are one line end; the second character of the pair is swallowed.
+      const char newline = ch == line_feed ? '\n' : '\r';
+      const char partner = ch == line_feed ? '\r' : '\n';
+      if (previous_newline == partner) return;
+      ansi_flush_text(parser, events);
+      events.emplace_back(BreakEvent{});
+      parser.last_newline = newline;
+      return;
+    }
+    case escape:
+      parser.escape_state = EscapeState::Escape;
+      return;
+    default:
+      break;
   }
   if (is_dropped_control(ch)) return;
   append_utf8(parser.pending_text, ch);
@@ -220,22 +246,22 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
     const Utf8Char ch = byte < 0x80 ? Utf8Char{byte, 1} : read_utf8_char(text, pos);
     pos += ch.length;
     switch (parser.escape_state) {
-    case EscapeState::Ground:
-      ansi_ground_char(parser, ch.cp, events);
-      break;
-    case EscapeState::Escape:
-      if (ch.cp == '[') {
-        parser.escape_state = EscapeState::Csi;
-        parser.csi_params.clear();
-        parser.csi_ignored = false;
-      } else {
-        parser.escape_state = EscapeState::Ground;
+      case EscapeState::Ground:
         ansi_ground_char(parser, ch.cp, events);
-      }
-      break;
-    case EscapeState::Csi:
-      csi_char(parser, ch.cp, events);
-      break;
+        break;
+      case EscapeState::Escape:
+        if (ch.cp == '[') {
+          parser.escape_state = EscapeState::Csi;
+          parser.csi_params.clear();
+          parser.csi_ignored = false;
+        } else {
+          parser.escape_state = EscapeState::Ground;
+          ansi_ground_char(parser, ch.cp, events);
+        }
+        break;
+      case EscapeState::Csi:
+        csi_char(parser, ch.cp, events);
+        break;
     }
   }
   ansi_flush_text(parser, events);

@@ -13,7 +13,9 @@ constexpr std::array<std::uint32_t, 16> palette = {
 
 } // namespace
 
-std::uint32_t palette_colour(std::uint8_t index) { return palette[index & 0x0F]; }
+std::uint32_t palette_colour(std::uint8_t index) {
+  return palette[index & 0x0F];
+}
 
 std::vector<std::int32_t> parse_sgr_params(std::string_view params) {
   std::vector<std::int32_t> values;

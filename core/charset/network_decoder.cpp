@@ -38,7 +38,9 @@ std::size_t sequence_length(std::uint8_t lead) {
   return continuations == 0 ? 0 : continuations + 1u;
 }
 
-bool is_continuation(std::uint8_t byte) { return byte >= 0x80 && byte <= 0xBF; }
+bool is_continuation(std::uint8_t byte) {
+  return byte >= 0x80 && byte <= 0xBF;
+}
 
 // Whether a complete sequence of the length its lead byte announces is well-formed UTF-8
 // (no overlong form, no surrogate, nothing above U+10FFFF).

@@ -16,7 +16,7 @@ enum class DecoderMode : std::uint8_t { Windows1252, Utf8, Undecided };
 // The stateful decoder of one chosen encoding. windows-1252 needs no state; UTF-8 keeps an
 // unfinished sequence from one chunk to the next.
 class TextDecoder {
-public:
+ public:
   enum class Encoding : std::uint8_t { Windows1252, Utf8 };
 
   explicit TextDecoder(Encoding encoding) : m_encoding(encoding) {}
@@ -28,7 +28,7 @@ public:
 
   bool operator==(const TextDecoder&) const = default;
 
-private:
+ private:
   Encoding m_encoding;
   Utf8StreamDecoder m_utf8;
 };

@@ -42,10 +42,12 @@ struct Utf8Lead {
 constexpr Utf8Lead classify_utf8_lead(std::uint8_t lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return {1, char32_t{lead} & 0x1Fu, 0x80, 0xBF};
   if (lead >= 0xE0 && lead <= 0xEF) {
-    return {2, char32_t{lead} & 0x0Fu, std::uint8_t(lead == 0xE0 ? 0xA0 : 0x80), std::uint8_t(lead == 0xED ? 0x9F : 0xBF)};
+    return {2, char32_t{lead} & 0x0Fu, std::uint8_t(lead == 0xE0 ? 0xA0 : 0x80),
+            std::uint8_t(lead == 0xED ? 0x9F : 0xBF)};
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
-    return {3, char32_t{lead} & 0x07u, std::uint8_t(lead == 0xF0 ? 0x90 : 0x80), std::uint8_t(lead == 0xF4 ? 0x8F : 0xBF)};
+    return {3, char32_t{lead} & 0x07u, std::uint8_t(lead == 0xF0 ? 0x90 : 0x80),
+            std::uint8_t(lead == 0xF4 ? 0x8F : 0xBF)};
   }
   return {};
 }

@@ -9,7 +9,7 @@
 namespace quorath {
 
 class Utf8StreamDecoder {
-public:
+ public:
   // Decodes one more chunk of the stream and appends its text to `out`.
   void decode(std::span<const std::uint8_t> bytes, std::string& out);
 
@@ -18,7 +18,7 @@ public:
 
   bool operator==(const Utf8StreamDecoder&) const = default;
 
-private:
+ private:
   char32_t m_code_point = 0;
   std::uint8_t m_bytes_seen = 0;
   std::uint8_t m_bytes_needed = 0;

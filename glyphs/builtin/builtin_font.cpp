@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::uint32_t max_scale = 8;
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // The records hold signed 32-bit lengths; the factors are small for any real font, and a
 // product that does not fit wraps rather than being undefined.
@@ -23,7 +25,7 @@ const std::vector<std::uint16_t>* rows_to_draw(const BuiltinSize& size, char32_t
   return nullptr;
 }
 
-}  // namespace
+} // namespace
 
 bool is_builtin_family(std::string_view family) {
   return family.size() == builtin_family_name.size() &&
@@ -99,7 +101,9 @@ GlyphBitmap render_builtin_glyph(const BuiltinFont& font, char32_t code_point, s
 }
 
 FontFamily builtin_family_entry() {
-  return FontFamily{.name = std::string(builtin_family_name), .monospace = true, .sizes = std::vector<std::uint32_t>{10, 12, 15}};
+  return FontFamily{.name = std::string(builtin_family_name),
+                    .monospace = true,
+                    .sizes = std::vector<std::uint32_t>{10, 12, 15}};
 }
 
-}  // namespace quorath
+} // namespace quorath

@@ -21,9 +21,9 @@ inline constexpr std::string_view builtin_family_name = "Quorath Mono";
 // the highest of the width low bits, and the bits from width upwards are 0.
 struct BuiltinSize {
   std::map<char32_t, std::vector<std::uint16_t>> glyphs;
-  std::uint32_t width = 0;   // cell width in pixels, at most 16
-  std::uint32_t height = 0;  // cell height in pixels
-  std::uint32_t ascent = 0;  // pixels from the top of the cell to the baseline
+  std::uint32_t width = 0;  // cell width in pixels, at most 16
+  std::uint32_t height = 0; // cell height in pixels
+  std::uint32_t ascent = 0; // pixels from the top of the cell to the baseline
 
   bool operator==(const BuiltinSize&) const = default;
 };
@@ -56,7 +56,7 @@ std::string_view builtin_font_text();
 // The designed size and the whole scale factor that come nearest to a pixel height.
 struct BuiltinSizeChoice {
   const BuiltinSize& size;
-  std::uint32_t scale;  // 1 to 8
+  std::uint32_t scale; // 1 to 8
 };
 
 // Chooses the size and scale for size_px: the smallest |height * scale - size_px|, then the
@@ -77,4 +77,4 @@ struct BuiltinSizeChoice {
 // name.
 [[nodiscard]] FontFamily builtin_family_entry();
 
-}  // namespace quorath
+} // namespace quorath

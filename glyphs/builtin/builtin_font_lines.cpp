@@ -4,9 +4,11 @@ namespace quorath {
 
 namespace {
 
-bool is_comment(std::string_view line) { return line.starts_with("# "); }
+bool is_comment(std::string_view line) {
+  return line.starts_with("# ");
+}
 
-}  // namespace
+} // namespace
 
 std::optional<std::string_view> BuiltinFontLines::next() {
   while (!m_rest.empty()) {
@@ -24,4 +26,4 @@ std::optional<std::string_view> BuiltinFontLines::next() {
   return std::nullopt;
 }
 
-}  // namespace quorath
+} // namespace quorath

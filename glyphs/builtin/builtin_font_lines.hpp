@@ -21,6 +21,8 @@ class BuiltinFontLines {
 };
 
 // The lines of a whole font text, comments left out.
-inline BuiltinFontLines builtin_font_lines(std::string_view text) { return BuiltinFontLines(text); }
+inline BuiltinFontLines builtin_font_lines(std::string_view text) {
+  return BuiltinFontLines(text);
+}
 
-}  // namespace quorath
+} // namespace quorath

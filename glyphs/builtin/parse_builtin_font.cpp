@@ -11,7 +11,7 @@ namespace quorath {
 
 namespace {
 
-constexpr std::uint32_t max_width = 16;  // a glyph row is 16 bits
+constexpr std::uint32_t max_width = 16; // a glyph row is 16 bits
 
 // Splits at every single blank, so two blanks in a row give an empty piece between them.
 template <typename Visit>
@@ -103,7 +103,7 @@ void read_block(std::string_view characters, BuiltinFontLines& lines, BuiltinSiz
   for (std::size_t i = 0; i < chars.size(); ++i) size.glyphs.insert_or_assign(chars[i], std::move(glyphs[i]));
 }
 
-}  // namespace
+} // namespace
 
 BuiltinFont parse_builtin_font(std::string_view text) {
   BuiltinFont font;
@@ -120,4 +120,4 @@ BuiltinFont parse_builtin_font(std::string_view text) {
   return font;
 }
 
-}  // namespace quorath
+} // namespace quorath

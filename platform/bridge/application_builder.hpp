@@ -24,17 +24,16 @@ using WindowEventHook = std::function<void(const ShellWindow&, WindowEvent)>;
 using CommandHandler = std::function<bool(CommandCall)>;
 
 struct ApplicationBuilder {
-    std::shared_ptr<ManagedState> state { std::make_shared<ManagedState>() };
-    SetupHook setup;
-    WindowEventHook window_event;
-    CommandHandler command_handler;
+  std::shared_ptr<ManagedState> state{std::make_shared<ManagedState>()};
+  SetupHook setup;
+  WindowEventHook window_event;
+  CommandHandler command_handler;
 
-    template<typename T>
-    ApplicationBuilder& manage(T value)
-    {
-        state->manage<T>(std::move(value));
-        return *this;
-    }
+  template <typename T>
+  ApplicationBuilder& manage(T value) {
+    state->manage<T>(std::move(value));
+    return *this;
+  }
 };
 
 // The bridge's answer for a name that matches no command.

@@ -14,24 +14,21 @@
 namespace quorath {
 
 class ApplicationHandle {
-public:
-    ApplicationHandle(std::shared_ptr<WindowShell> shell, std::shared_ptr<ManagedState> state)
-        : m_shell(std::move(shell))
-        , m_state(std::move(state))
-    {
-    }
+ public:
+  ApplicationHandle(std::shared_ptr<WindowShell> shell, std::shared_ptr<ManagedState> state)
+      : m_shell(std::move(shell)), m_state(std::move(state)) {}
 
-    ManagedState& state() const { return *m_state; }
-    WindowShell& shell() const { return *m_shell; }
-    std::shared_ptr<WindowShell> shared_shell() const { return m_shell; }
+  ManagedState& state() const { return *m_state; }
+  WindowShell& shell() const { return *m_shell; }
+  std::shared_ptr<WindowShell> shared_shell() const { return m_shell; }
 
-    std::optional<ShellWindow> window(std::string_view label) const { return m_shell->find_window(label); }
-    ShellResult<std::filesystem::path> app_data_dir() const { return m_shell->app_data_dir(); }
-    ShellResult<void> restart() const { return m_shell->restart(); }
+  std::optional<ShellWindow> window(std::string_view label) const { return m_shell->find_window(label); }
+  ShellResult<std::filesystem::path> app_data_dir() const { return m_shell->app_data_dir(); }
+  ShellResult<void> restart() const { return m_shell->restart(); }
 
-private:
-    std::shared_ptr<WindowShell> m_shell;
-    std::shared_ptr<ManagedState> m_state;
+ private:
+  std::shared_ptr<WindowShell> m_shell;
+  std::shared_ptr<ManagedState> m_state;
 };
 
 } // namespace quorath

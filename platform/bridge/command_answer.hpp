@@ -10,21 +10,23 @@
 namespace quorath {
 
 struct CommandAnswer {
-    enum class Kind { Json, Bytes, Error, None };
+  enum class Kind { Json, Bytes, Error, None };
 
-    Kind kind { Kind::Json };
-    std::string text;                 // the JSON text, or the error text
-    std::vector<std::uint8_t> bytes;  // raw bytes
+  Kind kind{Kind::Json};
+  std::string text;                // the JSON text, or the error text
+  std::vector<std::uint8_t> bytes; // raw bytes
 
-    // The value in the compact layout; text that is not UTF-8 is written with U+FFFD.
-    static CommandAnswer json(const JsonValue& value);
-    static CommandAnswer json_text(std::string text) { return { Kind::Json, std::move(text), {} }; }
-    static CommandAnswer null() { return json_text("null"); }
-    static CommandAnswer raw_bytes(std::vector<std::uint8_t> data) { return { Kind::Bytes, {}, std::move(data) }; }
-    static CommandAnswer error(std::string message) { return { Kind::Error, std::move(message), {} }; }
-    static CommandAnswer none() { return { Kind::None, {}, {} }; }
+  // The value in the compact layout; text that is not UTF-8 is written with U+FFFD.
+  static CommandAnswer json(const JsonValue& value);
+  static CommandAnswer json_text(std::string text) { return {Kind::Json, std::move(text), {}}; }
+  static CommandAnswer null() { return json_text("null"); }
+  static CommandAnswer raw_bytes(std::vector<std::uint8_t> data) {
+    return {Kind::Bytes, {}, std::move(data)};
+  }
+  static CommandAnswer error(std::string message) { return {Kind::Error, std::move(message), {}}; }
+  static CommandAnswer none() { return {Kind::None, {}, {}}; }
 
-    bool operator==(const CommandAnswer&) const = default;
+  bool operator==(const CommandAnswer&) const = default;
 };
 
 // The compact layout of every JSON answer and map file: no white space outside texts.

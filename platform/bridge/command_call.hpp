@@ -21,21 +21,21 @@ using CommandPayload = std::variant<JsonValue, RawBytes>;
 
 // Implemented by each backend: the page that made a call.
 class CallerPage {
-public:
-    virtual ~CallerPage() = default;
-    virtual const std::string& label() const = 0;
-    // The window of the calling page; none when that window holds another page besides it.
-    virtual std::optional<ShellWindow> window() = 0;
-    // The native end of the page's channel with this id.
-    virtual UiEventChannel channel(std::uint64_t id) = 0;
+ public:
+  virtual ~CallerPage() = default;
+  virtual const std::string& label() const = 0;
+  // The window of the calling page; none when that window holds another page besides it.
+  virtual std::optional<ShellWindow> window() = 0;
+  // The native end of the page's channel with this id.
+  virtual UiEventChannel channel(std::uint64_t id) = 0;
 };
 
 struct CommandCall {
-    std::string name;
-    CommandPayload payload;
-    std::shared_ptr<CallerPage> caller;
-    ApplicationHandle app;
-    ReplyHandle reply;
+  std::string name;
+  CommandPayload payload;
+  std::shared_ptr<CallerPage> caller;
+  ApplicationHandle app;
+  ReplyHandle reply;
 };
 
 } // namespace quorath

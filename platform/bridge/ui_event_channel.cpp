@@ -6,59 +6,50 @@
 namespace quorath {
 
 struct UiEventChannel::State {
-    std::uint64_t id;
-    std::shared_ptr<ChannelSink> sink;
-    // Held across the delivery so that the sequence numbers reach the sink in order.
-    std::mutex mutex;
-    std::uint64_t next_sequence { 0 };
+  std::uint64_t id;
+  std::shared_ptr<ChannelSink> sink;
+  // Held across the delivery so that the sequence numbers reach the sink in order.
+  std::mutex mutex;
+  std::uint64_t next_sequence{0};
 
-    State(std::uint64_t channel_id, std::shared_ptr<ChannelSink> channel_sink)
-        : id(channel_id)
-        , sink(std::move(channel_sink))
-    {
-    }
-    State(const State&) = delete;
-    State& operator=(const State&) = delete;
-    ~State()
-    {
-        if (sink)
-            sink->end(id);
-    }
+  State(std::uint64_t channel_id, std::shared_ptr<ChannelSink> channel_sink)
+      : id(channel_id), sink(std::move(channel_sink)) {}
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State() {
+    if (sink) sink->end(id);
+  }
 };
 
 UiEventChannel::UiEventChannel(std::uint64_t id, std::shared_ptr<ChannelSink> sink)
-    : m_state(std::make_shared<State>(id, std::move(sink)))
-{
+    : m_state(std::make_shared<State>(id, std::move(sink))) {}
+
+std::uint64_t UiEventChannel::id() const {
+  return m_state->id;
 }
 
-std::uint64_t UiEventChannel::id() const { return m_state->id; }
-
-bool UiEventChannel::send(std::string_view json_text) const
-{
-    std::lock_guard lock(m_state->mutex);
-    std::uint64_t sequence = m_state->next_sequence++;
-    return m_state->sink && m_state->sink->deliver(m_state->id, sequence, json_text);
+bool UiEventChannel::send(std::string_view json_text) const {
+  std::lock_guard lock(m_state->mutex);
+  std::uint64_t sequence = m_state->next_sequence++;
+  return m_state->sink && m_state->sink->deliver(m_state->id, sequence, json_text);
 }
 
-std::optional<std::uint64_t> parse_page_channel(std::string_view text)
-{
-    constexpr std::string_view prefix = "channel:";
-    if (!text.starts_with(prefix))
-        return std::nullopt;
-    std::string_view digits = text.substr(prefix.size());
-    if (digits.empty())
-        return std::nullopt;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-    }
-    std::uint64_t id = 0;
-    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-    if (error != std::errc {} || end != digits.data() + digits.size())
-        return std::nullopt;
-    return id;
+std::optional<std::uint64_t> parse_page_channel(std::string_view text) {
+  constexpr std::string_view prefix = "channel:";
+  if (!text.starts_with(prefix)) return std::nullopt;
+  std::string_view digits = text.substr(prefix.size());
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::uint64_t id = 0;
+  auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return id;
 }
 
-std::string page_channel_text(std::uint64_t id) { return "channel:" + std::to_string(id); }
+std::string page_channel_text(std::uint64_t id) {
+  return "channel:" + std::to_string(id);
+}
 
 } // namespace quorath

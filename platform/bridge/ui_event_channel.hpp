@@ -13,25 +13,25 @@ namespace quorath {
 
 // Implemented by each window-shell backend.
 class ChannelSink {
-public:
-    virtual ~ChannelSink() = default;
-    // Delivers one message; false when it could not be delivered (the page is gone).
-    virtual bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) = 0;
-    virtual void end(std::uint64_t channel_id) = 0;
+ public:
+  virtual ~ChannelSink() = default;
+  // Delivers one message; false when it could not be delivered (the page is gone).
+  virtual bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) = 0;
+  virtual void end(std::uint64_t channel_id) = 0;
 };
 
 class UiEventChannel {
-public:
-    UiEventChannel(std::uint64_t id, std::shared_ptr<ChannelSink> sink);
+ public:
+  UiEventChannel(std::uint64_t id, std::shared_ptr<ChannelSink> sink);
 
-    std::uint64_t id() const;
-    // Sends one JSON text. A failed send is ignored by design: the page may have gone, and the
-    // sender carries on; the result is there for tests.
-    bool send(std::string_view json_text) const;
+  std::uint64_t id() const;
+  // Sends one JSON text. A failed send is ignored by design: the page may have gone, and the
+  // sender carries on; the result is there for tests.
+  bool send(std::string_view json_text) const;
 
-private:
-    struct State;
-    std::shared_ptr<State> m_state;
+ private:
+  struct State;
+  std::shared_ptr<State> m_state;
 };
 
 // The page's channel argument: "channel:" followed by a decimal id.

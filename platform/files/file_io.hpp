@@ -13,11 +13,11 @@
 namespace quorath {
 
 struct IoError {
-    std::string text;
-    bool not_found { false };  // the error is of the not-found kind
+  std::string text;
+  bool not_found{false}; // the error is of the not-found kind
 };
 
-template<typename T>
+template <typename T>
 using IoResult = std::expected<T, IoError>;
 
 inline constexpr std::string_view invalid_utf8_text = "stream did not contain valid UTF-8";

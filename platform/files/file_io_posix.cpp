@@ -12,176 +12,143 @@ namespace {
 
 // Closes the descriptor on every path out of a function.
 class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
+ public:
+  explicit FileDescriptor(int fd) : m_fd(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  int get() const { return m_fd; }
 
-private:
-    int m_fd;
+ private:
+  int m_fd;
 };
 
-IoResult<std::vector<std::uint8_t>> read_all(const std::filesystem::path& path)
-{
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return std::unexpected(os_error(errno));
-    std::vector<std::uint8_t> data;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) == 0 && info.st_size > 0)
-        data.reserve(static_cast<std::size_t>(info.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::unexpected(os_error(errno));
-        }
-        if (n == 0)
-            break;
-        data.insert(data.end(), buffer, buffer + n);
+IoResult<std::vector<std::uint8_t>> read_all(const std::filesystem::path& path) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) return std::unexpected(os_error(errno));
+  std::vector<std::uint8_t> data;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) == 0 && info.st_size > 0) data.reserve(static_cast<std::size_t>(info.st_size));
+  std::uint8_t buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error(errno));
     }
-    return data;
+    if (n == 0) break;
+    data.insert(data.end(), buffer, buffer + n);
+  }
+  return data;
 }
 
 } // namespace
 
-std::string os_error_text(int error_number)
-{
-    char buffer[256];
-    // The GNU strerror_r returns the message, which may or may not live in the buffer.
-    const char* message = ::strerror_r(error_number, buffer, sizeof buffer);
-    return std::string(message) + " (os error " + std::to_string(error_number) + ")";
+std::string os_error_text(int error_number) {
+  char buffer[256];
+  // The GNU strerror_r returns the message, which may or may not live in the buffer.
+  const char* message = ::strerror_r(error_number, buffer, sizeof buffer);
+  return std::string(message) + " (os error " + std::to_string(error_number) + ")";
 }
 
-IoError os_error(int error_number) { return IoError { os_error_text(error_number), error_number == ENOENT }; }
+IoError os_error(int error_number) {
+  return IoError{os_error_text(error_number), error_number == ENOENT};
+}
 
-bool is_utf8_text(std::string_view bytes)
-{
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            if (c == 0xED)
-                high = 0x9F;  // no UTF-16 surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            if (c == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > n)
-            return false;
-        auto second = static_cast<unsigned char>(bytes[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if (next < 0x80 || next > 0xBF)
-                return false;
-        }
-        i += length;
+bool is_utf8_text(std::string_view bytes) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
     }
-    return true;
-}
-
-IoResult<void> create_folders(const std::filesystem::path& path)
-{
-    // Parents are made only when the folder itself cannot be made for want of one, so the error
-    // reported is the operating system's for the first folder that fails.
-    if (path.empty())
-        return {};
-    if (::mkdir(path.c_str(), 0777) == 0)
-        return {};
-    int error = errno;
-    if (error == ENOENT && path.has_parent_path() && path.parent_path() != path) {
-        if (auto parent = create_folders(path.parent_path()); !parent)
-            return parent;
-        if (::mkdir(path.c_str(), 0777) == 0)
-            return {};
-        error = errno;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F; // no UTF-16 surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
     }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return {};
-    return std::unexpected(os_error(error));
-}
-
-IoResult<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) { return read_all(path); }
-
-IoResult<std::string> read_file_text(const std::filesystem::path& path)
-{
-    auto bytes = read_all(path);
-    if (!bytes)
-        return std::unexpected(std::move(bytes.error()));
-    std::string text(bytes->begin(), bytes->end());
-    if (!is_utf8_text(text))
-        return std::unexpected(IoError { std::string(invalid_utf8_text), false });
-    return text;
-}
-
-IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes)
-{
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0)
-        return std::unexpected(os_error(errno));
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::unexpected(os_error(errno));
-        }
-        if (n == 0)
-            return std::unexpected(IoError { "failed to write whole buffer", false });
-        written += static_cast<std::size_t>(n);
+    if (i + length > n) return false;
+    auto second = static_cast<unsigned char>(bytes[i + 1]);
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      auto next = static_cast<unsigned char>(bytes[i + k]);
+      if (next < 0x80 || next > 0xBF) return false;
     }
-    return {};
+    i += length;
+  }
+  return true;
 }
 
-IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes)
-{
-    return write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+IoResult<void> create_folders(const std::filesystem::path& path) {
+  // Parents are made only when the folder itself cannot be made for want of one, so the error
+  // reported is the operating system's for the first folder that fails.
+  if (path.empty()) return {};
+  if (::mkdir(path.c_str(), 0777) == 0) return {};
+  int error = errno;
+  if (error == ENOENT && path.has_parent_path() && path.parent_path() != path) {
+    if (auto parent = create_folders(path.parent_path()); !parent) return parent;
+    if (::mkdir(path.c_str(), 0777) == 0) return {};
+    error = errno;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return {};
+  return std::unexpected(os_error(error));
 }
 
-IoResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::rename(from.c_str(), to.c_str()) != 0)
-        return std::unexpected(os_error(errno));
-    return {};
+IoResult<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path) {
+  return read_all(path);
 }
 
-IoResult<void> remove_file(const std::filesystem::path& path)
-{
-    if (::unlink(path.c_str()) != 0)
-        return std::unexpected(os_error(errno));
-    return {};
+IoResult<std::string> read_file_text(const std::filesystem::path& path) {
+  auto bytes = read_all(path);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  std::string text(bytes->begin(), bytes->end());
+  if (!is_utf8_text(text)) return std::unexpected(IoError{std::string(invalid_utf8_text), false});
+  return text;
+}
+
+IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return std::unexpected(os_error(errno));
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(os_error(errno));
+    }
+    if (n == 0) return std::unexpected(IoError{"failed to write whole buffer", false});
+    written += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
+  return write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+IoResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(os_error(errno));
+  return {};
+}
+
+IoResult<void> remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0) return std::unexpected(os_error(errno));
+  return {};
 }
 
 } // namespace quorath

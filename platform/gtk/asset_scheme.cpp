@@ -11,72 +11,69 @@
 namespace quorath {
 namespace {
 
-void fail(WebKitURISchemeRequest* request, const std::string& message)
-{
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+void fail(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer data)
-{
-    const ProgramContext& program = *static_cast<const ProgramContext*>(data);
-    const std::string uri = webkit_uri_scheme_request_get_uri(request);
-    const char* raw_path = webkit_uri_scheme_request_get_path(request);
-    const std::string path = raw_path ? raw_path : "";
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  const ProgramContext& program = *static_cast<const ProgramContext*>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char* raw_path = webkit_uri_scheme_request_get_path(request);
+  const std::string path = raw_path ? raw_path : "";
 
-    // Only the program's own host serves pages; any other host under the scheme is unknown.
-    GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-    const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-    if (parsed)
-        g_uri_unref(parsed);
-    if (host != program.config.page_origin.host) {
-        fail(request, "no such page: " + uri);
-        return;
-    }
+  // Only the program's own host serves pages; any other host under the scheme is unknown.
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  const std::string host = parsed && g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+  if (parsed) g_uri_unref(parsed);
+  if (host != program.config.page_origin.host) {
+    fail(request, "no such page: " + uri);
+    return;
+  }
 
-    auto bytes = program.assets.get(path);
-    if (!bytes) {
-        fail(request, std::string(describe(bytes.error())) + ": " + path);
-        return;
-    }
+  auto bytes = program.assets.get(path);
+  if (!bytes) {
+    fail(request, std::string(describe(bytes.error())) + ": " + path);
+    return;
+  }
 
-    const std::string content_type(content_type_of(path));
-    const gsize length = bytes->size();
-    auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
-    GBytes* body = g_bytes_new_with_free_func(owned->data(), owned->size(),
-        [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, owned);
-    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
-    g_bytes_unref(body);
+  const std::string content_type(content_type_of(path));
+  const gsize length = bytes->size();
+  auto* owned = new std::vector<std::uint8_t>(std::move(*bytes));
+  GBytes* body = g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
+      owned);
+  auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(body));
+  g_bytes_unref(body);
 
-    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
-        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
-    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    // The content type goes into the headers as well: once headers are set, WebKit no longer
-    // takes it from the response's own field, and scripts without one are refused.
-    webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", content_type.c_str());
-    if (content_type.starts_with("text/html")) {
-        const std::string policy =
-            program.config.content_policy.text_with_script_sources(program.assets.script_hashes(path));
-        soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
-    }
-    soup_message_headers_append(headers, "Cache-Control", "no-store");
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+  webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+  // The content type goes into the headers as well: once headers are set, WebKit no longer
+  // takes it from the response's own field, and scripts without one are refused.
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  if (content_type.starts_with("text/html")) {
+    const std::string policy =
+        program.config.content_policy.text_with_script_sources(program.assets.script_hashes(path));
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+  }
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 } // namespace
 
-void register_asset_scheme(WebKitWebContext* context, const ProgramContext& program)
-{
-    const std::string& scheme = program.config.page_origin.scheme;
-    webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
-                                           const_cast<ProgramContext*>(&program), nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+void register_asset_scheme(WebKitWebContext* context, const ProgramContext& program) {
+  const std::string& scheme = program.config.page_origin.scheme;
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), serve,
+                                         const_cast<ProgramContext*>(&program), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 }
 
 } // namespace quorath

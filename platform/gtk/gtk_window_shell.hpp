@@ -17,71 +17,71 @@
 namespace quorath {
 
 struct ShellOptions {
-    // Let WebKitWebDriver drive the program: automation is allowed on the web context and the
-    // driver's new session gets the `main` window's view.
-    bool automation { false };
-    // The web process sandbox; on unless turned off where it cannot work.
-    bool web_sandbox { true };
-    // The program's own arguments, for a restart.
-    std::vector<std::string> arguments;
+  // Let WebKitWebDriver drive the program: automation is allowed on the web context and the
+  // driver's new session gets the `main` window's view.
+  bool automation{false};
+  // The web process sandbox; on unless turned off where it cannot work.
+  bool web_sandbox{true};
+  // The program's own arguments, for a restart.
+  std::vector<std::string> arguments;
 };
 
 struct PageWindow;
 
 class GtkWindowShell final : public WindowShell {
-public:
-    static std::shared_ptr<GtkWindowShell> create(std::shared_ptr<const ProgramContext> program,
-                                                  ApplicationBuilder builder,
-                                                  std::vector<std::shared_ptr<ShellPlugin>> plugins,
-                                                  ShellOptions options);
-    ~GtkWindowShell() override;
+ public:
+  static std::shared_ptr<GtkWindowShell> create(std::shared_ptr<const ProgramContext> program,
+                                                ApplicationBuilder builder,
+                                                std::vector<std::shared_ptr<ShellPlugin>> plugins,
+                                                ShellOptions options);
+  ~GtkWindowShell() override;
 
-    // On the process's first thread: starts GTK, creates `start_windows`, runs the setup hook and
-    // then the event loop until the last window is gone. Errors name what failed.
-    [[nodiscard]] std::expected<void, std::string> run(const std::vector<NewWindowRequest>& start_windows);
+  // On the process's first thread: starts GTK, creates `start_windows`, runs the setup hook and
+  // then the event loop until the last window is gone. Errors name what failed.
+  [[nodiscard]] std::expected<void, std::string> run(const std::vector<NewWindowRequest>& start_windows);
 
-    std::optional<ShellWindow> find_window(std::string_view label) override;
-    ShellResult<ShellWindow> create_window(const NewWindowRequest& request) override;
-    ShellResult<void> reload(std::string_view label) override;
-    ShellResult<void> destroy(std::string_view label) override;
-    ShellResult<void> set_position(std::string_view label, PhysicalPosition position) override;
-    ShellResult<void> show(std::string_view label) override;
-    ShellResult<void> focus(std::string_view label) override;
-    ShellResult<bool> is_always_on_top(std::string_view label) override;
-    ShellResult<void> set_always_on_top(std::string_view label, bool on_top) override;
-    ShellResult<std::vector<MonitorInfo>> monitors() override;
-    ShellResult<std::optional<MonitorInfo>> monitor_of(std::string_view label) override;
-    ShellResult<std::filesystem::path> app_data_dir() override;
-    ShellResult<void> restart() override;
+  std::optional<ShellWindow> find_window(std::string_view label) override;
+  ShellResult<ShellWindow> create_window(const NewWindowRequest& request) override;
+  ShellResult<void> reload(std::string_view label) override;
+  ShellResult<void> destroy(std::string_view label) override;
+  ShellResult<void> set_position(std::string_view label, PhysicalPosition position) override;
+  ShellResult<void> show(std::string_view label) override;
+  ShellResult<void> focus(std::string_view label) override;
+  ShellResult<bool> is_always_on_top(std::string_view label) override;
+  ShellResult<void> set_always_on_top(std::string_view label, bool on_top) override;
+  ShellResult<std::vector<MonitorInfo>> monitors() override;
+  ShellResult<std::optional<MonitorInfo>> monitor_of(std::string_view label) override;
+  ShellResult<std::filesystem::path> app_data_dir() override;
+  ShellResult<void> restart() override;
 
-    // Used by the window's signal handlers, on the event-loop thread.
-    void handle_page_message(PageWindow& page, std::string_view message, void* reply, void* context);
-    void handle_destroyed(PageWindow& page);
-    void handle_changed(PageWindow& page);
-    ApplicationHandle application();
-    const ProgramContext& program() const { return *m_program; }
-    const std::vector<std::shared_ptr<ShellPlugin>>& plugins() const { return m_plugins; }
-    const ShellOptions& options() const { return m_options; }
+  // Used by the window's signal handlers, on the event-loop thread.
+  void handle_page_message(PageWindow& page, std::string_view message, void* reply, void* context);
+  void handle_destroyed(PageWindow& page);
+  void handle_changed(PageWindow& page);
+  ApplicationHandle application();
+  const ProgramContext& program() const { return *m_program; }
+  const std::vector<std::shared_ptr<ShellPlugin>>& plugins() const { return m_plugins; }
+  const ShellOptions& options() const { return m_options; }
 
-private:
-    GtkWindowShell(std::shared_ptr<const ProgramContext> program, ApplicationBuilder builder,
-                   std::vector<std::shared_ptr<ShellPlugin>> plugins, ShellOptions options);
+ private:
+  GtkWindowShell(std::shared_ptr<const ProgramContext> program, ApplicationBuilder builder,
+                 std::vector<std::shared_ptr<ShellPlugin>> plugins, ShellOptions options);
 
-    ShellResult<ShellWindow> create_on_main(const NewWindowRequest& request);
-    PageWindow* page_of(std::string_view label);
-    template<typename Work>
-    auto with_page(std::string_view label, Work work) -> std::invoke_result_t<Work&, PageWindow&>;
-    void prepare_web_context();
-    void run_exit_plugins();
+  ShellResult<ShellWindow> create_on_main(const NewWindowRequest& request);
+  PageWindow* page_of(std::string_view label);
+  template <typename Work>
+  auto with_page(std::string_view label, Work work) -> std::invoke_result_t<Work&, PageWindow&>;
+  void prepare_web_context();
+  void run_exit_plugins();
 
-    std::shared_ptr<const ProgramContext> m_program;
-    ApplicationBuilder m_builder;
-    std::vector<std::shared_ptr<ShellPlugin>> m_plugins;
-    ShellOptions m_options;
-    // Only touched on the event-loop thread.
-    std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_pages;
-    void* m_web_context { nullptr };
-    bool m_exit_plugins_ran { false };
+  std::shared_ptr<const ProgramContext> m_program;
+  ApplicationBuilder m_builder;
+  std::vector<std::shared_ptr<ShellPlugin>> m_plugins;
+  ShellOptions m_options;
+  // Only touched on the event-loop thread.
+  std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_pages;
+  void* m_web_context{nullptr};
+  bool m_exit_plugins_ran{false};
 };
 
 } // namespace quorath

@@ -7,38 +7,32 @@
 namespace quorath {
 namespace {
 
-std::atomic<bool> g_loop_running {false};
+std::atomic<bool> g_loop_running{false};
 
-gboolean run_posted(gpointer data)
-{
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
+gboolean run_posted(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  return G_SOURCE_REMOVE;
 }
 
-void free_posted(gpointer data)
-{
-    delete static_cast<std::function<void()>*>(data);
+void free_posted(gpointer data) {
+  delete static_cast<std::function<void()>*>(data);
 }
 
 } // namespace
 
-void set_main_loop_running(bool running)
-{
-    g_loop_running.store(running);
+void set_main_loop_running(bool running) {
+  g_loop_running.store(running);
 }
 
-bool on_main_thread()
-{
-    return g_main_context_is_owner(g_main_context_default()) != FALSE;
+bool on_main_thread() {
+  return g_main_context_is_owner(g_main_context_default()) != FALSE;
 }
 
-bool post_to_main(std::function<void()> work)
-{
-    if (!g_loop_running.load())
-        return false;
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
-                               new std::function<void()>(std::move(work)), free_posted);
-    return true;
+bool post_to_main(std::function<void()> work) {
+  if (!g_loop_running.load()) return false;
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
+                             new std::function<void()>(std::move(work)), free_posted);
+  return true;
 }
 
 } // namespace quorath

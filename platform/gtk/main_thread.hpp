@@ -26,22 +26,20 @@ inline constexpr const char* event_loop_gone_text = "the window shell's event lo
 
 // Runs `work` on the main thread and waits for its result; on the main thread it runs at once.
 // `work` returns a std::expected<T, std::string>.
-template<typename Work>
-auto call_on_main(Work work) -> std::invoke_result_t<Work&>
-{
-    using Result = std::invoke_result_t<Work&>;
-    if (on_main_thread())
-        return work();
-    auto done = std::make_shared<std::promise<Result>>();
-    auto answer = done->get_future();
-    if (!post_to_main([work = std::move(work), done]() mutable { done->set_value(work()); }))
-        return Result(std::unexpect, event_loop_gone_text);
-    try {
-        return answer.get();
-    } catch (const std::future_error&) {
-        // The queued work was destroyed unrun while the loop shut down.
-        return Result(std::unexpect, event_loop_gone_text);
-    }
+template <typename Work>
+auto call_on_main(Work work) -> std::invoke_result_t<Work&> {
+  using Result = std::invoke_result_t<Work&>;
+  if (on_main_thread()) return work();
+  auto done = std::make_shared<std::promise<Result>>();
+  auto answer = done->get_future();
+  if (!post_to_main([work = std::move(work), done]() mutable { done->set_value(work()); }))
+    return Result(std::unexpect, event_loop_gone_text);
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    // The queued work was destroyed unrun while the loop shut down.
+    return Result(std::unexpect, event_loop_gone_text);
+  }
 }
 
 } // namespace quorath

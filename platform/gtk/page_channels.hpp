@@ -15,26 +15,26 @@
 namespace quorath {
 
 class PageChannels final : public ChannelSink, public std::enable_shared_from_this<PageChannels> {
-public:
-    // `view` is only used on the event-loop thread, and only until close().
-    explicit PageChannels(WebKitWebView* view);
+ public:
+  // `view` is only used on the event-loop thread, and only until close().
+  explicit PageChannels(WebKitWebView* view);
 
-    bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override;
-    void end(std::uint64_t channel_id) override;
+  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override;
+  void end(std::uint64_t channel_id) override;
 
-    // The page went away (navigation, reload or window destroyed): later messages are dropped.
-    // Event-loop thread only.
-    void close();
+  // The page went away (navigation, reload or window destroyed): later messages are dropped.
+  // Event-loop thread only.
+  void close();
 
-private:
-    bool queue(std::string item);
-    void drain();
+ private:
+  bool queue(std::string item);
+  void drain();
 
-    WebKitWebView* m_view;
-    std::mutex m_mutex;
-    std::string m_batch;  // the array elements queued so far, comma-separated
-    bool m_drain_scheduled { false };
-    bool m_closed { false };
+  WebKitWebView* m_view;
+  std::mutex m_mutex;
+  std::string m_batch; // the array elements queued so far, comma-separated
+  bool m_drain_scheduled{false};
+  bool m_closed{false};
 };
 
 } // namespace quorath

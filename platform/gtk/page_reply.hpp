@@ -11,24 +11,24 @@
 namespace quorath {
 
 class PageReply final : public ReplySink, public std::enable_shared_from_this<PageReply> {
-public:
-    // Takes a reference of its own to `reply` and to the context of the page's message.
-    PageReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string command);
-    ~PageReply() override;
+ public:
+  // Takes a reference of its own to `reply` and to the context of the page's message.
+  PageReply(WebKitScriptMessageReply* reply, JSCContext* context, std::string command);
+  ~PageReply() override;
 
-    void deliver(CommandAnswer answer) override;
-    // No command took the call: the page gets the not-found text naming the command.
-    void released_unanswered() override;
+  void deliver(CommandAnswer answer) override;
+  // No command took the call: the page gets the not-found text naming the command.
+  void released_unanswered() override;
 
-    // The page-side form of an answer: {"ok":...}, {"err":"..."} or {"bytes":"<base64>"}.
-    static std::string envelope(const CommandAnswer& answer);
+  // The page-side form of an answer: {"ok":...}, {"err":"..."} or {"bytes":"<base64>"}.
+  static std::string envelope(const CommandAnswer& answer);
 
-private:
-    void send(const std::string& text);
+ private:
+  void send(const std::string& text);
 
-    WebKitScriptMessageReply* m_reply;
-    JSCContext* m_context;
-    std::string m_command;
+  WebKitScriptMessageReply* m_reply;
+  JSCContext* m_context;
+  std::string m_command;
 };
 
 } // namespace quorath

@@ -103,14 +103,13 @@ constexpr std::string_view bridge_body = R"JS(
 
 } // namespace
 
-std::string page_bridge_script(std::string_view window_label)
-{
-    std::string script = "(function () {\n  const LABEL = ";
-    script += JsonValue(std::string(window_label)).dump();
-    script += ";";
-    script += bridge_body;
-    script += "})();\n";
-    return script;
+std::string page_bridge_script(std::string_view window_label) {
+  std::string script = "(function () {\n  const LABEL = ";
+  script += JsonValue(std::string(window_label)).dump();
+  script += ";";
+  script += bridge_body;
+  script += "})();\n";
+  return script;
 }
 
 } // namespace quorath

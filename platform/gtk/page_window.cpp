@@ -7,50 +7,45 @@
 
 namespace quorath {
 
-double PageWindow::scale_factor() const
-{
-    if (auto monitor = monitor_of_window(window))
-        return monitor->scale_factor;
-    int x = 0;
-    int y = 0;
-    gtk_window_get_position(window, &x, &y);
-    return scale_at({x, y});
+double PageWindow::scale_factor() const {
+  if (auto monitor = monitor_of_window(window)) return monitor->scale_factor;
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(window, &x, &y);
+  return scale_at({x, y});
 }
 
-WindowGeometry PageWindow::geometry() const
-{
-    const double scale = scale_factor();
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    gtk_window_get_position(window, &x, &y);
-    gtk_window_get_size(window, &width, &height);
-    WindowGeometry geometry;
-    geometry.position = {static_cast<std::int32_t>(std::lround(x * scale)), static_cast<std::int32_t>(std::lround(y * scale))};
-    geometry.width = static_cast<std::uint32_t>(std::max(0L, std::lround(width * scale)));
-    geometry.height = static_cast<std::uint32_t>(std::max(0L, std::lround(height * scale)));
-    geometry.maximized = gtk_window_is_maximized(window) != FALSE;
-    return geometry;
+WindowGeometry PageWindow::geometry() const {
+  const double scale = scale_factor();
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_position(window, &x, &y);
+  gtk_window_get_size(window, &width, &height);
+  WindowGeometry geometry;
+  geometry.position = {static_cast<std::int32_t>(std::lround(x * scale)),
+                       static_cast<std::int32_t>(std::lround(y * scale))};
+  geometry.width = static_cast<std::uint32_t>(std::max(0L, std::lround(width * scale)));
+  geometry.height = static_cast<std::uint32_t>(std::max(0L, std::lround(height * scale)));
+  geometry.maximized = gtk_window_is_maximized(window) != FALSE;
+  return geometry;
 }
 
-void PageWindow::move_to(PhysicalPosition position)
-{
-    const double scale = scale_at(position);
-    gtk_window_move(window, static_cast<int>(std::lround(position.x / scale)),
-                    static_cast<int>(std::lround(position.y / scale)));
+void PageWindow::move_to(PhysicalPosition position) {
+  const double scale = scale_at(position);
+  gtk_window_move(window, static_cast<int>(std::lround(position.x / scale)),
+                  static_cast<int>(std::lround(position.y / scale)));
 }
 
-void PageWindow::resize_to(std::uint32_t width, std::uint32_t height)
-{
-    const double scale = scale_factor();
-    gtk_window_resize(window, std::max(1, static_cast<int>(std::lround(width / scale))),
-                      std::max(1, static_cast<int>(std::lround(height / scale))));
+void PageWindow::resize_to(std::uint32_t width, std::uint32_t height) {
+  const double scale = scale_factor();
+  gtk_window_resize(window, std::max(1, static_cast<int>(std::lround(width / scale))),
+                    std::max(1, static_cast<int>(std::lround(height / scale))));
 }
 
-void PageWindow::maximize()
-{
-    gtk_window_maximize(window);
+void PageWindow::maximize() {
+  gtk_window_maximize(window);
 }
 
 } // namespace quorath

@@ -14,25 +14,25 @@ namespace quorath {
 class GtkWindowShell;
 
 struct PageWindow final : PluginWindow {
-    GtkWindowShell* shell { nullptr };
-    std::string window_label;
-    GtkWindow* window { nullptr };
-    WebKitWebView* view { nullptr };
-    WebKitUserContentManager* content { nullptr };
-    // Replaced at every new page load, so that a reloaded page never receives messages meant
-    // for channels of the page before it.
-    std::shared_ptr<PageChannels> channels;
-    bool always_on_top { false };
-    bool closable { true };
+  GtkWindowShell* shell{nullptr};
+  std::string window_label;
+  GtkWindow* window{nullptr};
+  WebKitWebView* view{nullptr};
+  WebKitUserContentManager* content{nullptr};
+  // Replaced at every new page load, so that a reloaded page never receives messages meant
+  // for channels of the page before it.
+  std::shared_ptr<PageChannels> channels;
+  bool always_on_top{false};
+  bool closable{true};
 
-    const std::string& label() const override { return window_label; }
-    WindowGeometry geometry() const override;
-    void move_to(PhysicalPosition position) override;
-    void resize_to(std::uint32_t width, std::uint32_t height) override;
-    void maximize() override;
+  const std::string& label() const override { return window_label; }
+  WindowGeometry geometry() const override;
+  void move_to(PhysicalPosition position) override;
+  void resize_to(std::uint32_t width, std::uint32_t height) override;
+  void maximize() override;
 
-    // The scale factor of the monitor that holds the window (1 when none is known).
-    double scale_factor() const;
+  // The scale factor of the monitor that holds the window (1 when none is known).
+  double scale_factor() const;
 };
 
 } // namespace quorath

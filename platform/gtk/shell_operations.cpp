@@ -12,174 +12,196 @@ namespace {
 
 using Operation = std::function<CommandAnswer(const JsonValue&, PageWindow&, const ProgramContext&)>;
 
-JsonValue position_json(std::int32_t x, std::int32_t y)
-{
-    return JsonValue {{"x", x}, {"y", y}};
+JsonValue position_json(std::int32_t x, std::int32_t y) {
+  return JsonValue{{"x", x}, {"y", y}};
 }
 
-JsonValue size_json(std::uint32_t width, std::uint32_t height)
-{
-    return JsonValue {{"width", width}, {"height", height}};
+JsonValue size_json(std::uint32_t width, std::uint32_t height) {
+  return JsonValue{{"width", width}, {"height", height}};
 }
 
-std::uint32_t physical(int logical, double scale)
-{
-    return static_cast<std::uint32_t>(std::max(0L, std::lround(logical * scale)));
+std::uint32_t physical(int logical, double scale) {
+  return static_cast<std::uint32_t>(std::max(0L, std::lround(logical * scale)));
 }
 
-CommandAnswer bad_argument(std::string_view operation, std::string_view key, const std::string& reason)
-{
-    return CommandAnswer::error("invalid args `" + std::string(key) + "` for operation " + std::string(operation)
-                                + ": " + reason);
+CommandAnswer bad_argument(std::string_view operation, std::string_view key, const std::string& reason) {
+  return CommandAnswer::error("invalid args `" + std::string(key) + "` for operation " +
+                              std::string(operation) + ": " + reason);
 }
 
 // Reads a boolean argument, or gives the refusal to answer.
-std::optional<CommandAnswer> read_flag(std::string_view operation, const JsonValue& args, const char* key, bool& out)
-{
-    if (!args.is_object() || !args.contains(key))
-        return bad_argument(operation, key, missing_field_text(key));
-    const JsonValue& value = args.at(key);
-    if (!value.is_boolean())
-        return bad_argument(operation, key, invalid_type_text(value, "a boolean"));
-    out = value.get<bool>();
-    return std::nullopt;
+std::optional<CommandAnswer> read_flag(std::string_view operation, const JsonValue& args, const char* key,
+                                       bool& out) {
+  if (!args.is_object() || !args.contains(key)) return bad_argument(operation, key, missing_field_text(key));
+  const JsonValue& value = args.at(key);
+  if (!value.is_boolean()) return bad_argument(operation, key, invalid_type_text(value, "a boolean"));
+  out = value.get<bool>();
+  return std::nullopt;
 }
 
-CommandAnswer answer_flag(bool value)
-{
-    return CommandAnswer::json(JsonValue(value));
+CommandAnswer answer_flag(bool value) {
+  return CommandAnswer::json(JsonValue(value));
 }
 
 // Starts a move or resize that follows the pointer, as a click on a title bar would.
-template<typename Begin>
-CommandAnswer pointer_drag(PageWindow& page, Begin begin)
-{
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer)
-        return CommandAnswer::error("no pointer to drag the window with");
-    int x = 0;
-    int y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    begin(page.window, x, y);
-    return CommandAnswer::null();
+template <typename Begin>
+CommandAnswer pointer_drag(PageWindow& page, Begin begin) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (!pointer) return CommandAnswer::error("no pointer to drag the window with");
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(pointer, nullptr, &x, &y);
+  begin(page.window, x, y);
+  return CommandAnswer::null();
 }
 
-const std::map<std::string_view, Operation>& operations()
-{
-    static const std::map<std::string_view, Operation> table {
-        {"app.name", [](const JsonValue&, PageWindow&, const ProgramContext& p) { return CommandAnswer::json(p.product.name); }},
-        {"app.version", [](const JsonValue&, PageWindow&, const ProgramContext& p) { return CommandAnswer::json(p.product.version_text); }},
-        {"app.identifier", [](const JsonValue&, PageWindow&, const ProgramContext& p) { return CommandAnswer::json(p.config.identifier); }},
-        {"app.shell_version", [](const JsonValue&, PageWindow&, const ProgramContext&) {
-            return CommandAnswer::json("webkitgtk-" + std::to_string(webkit_get_major_version()) + "."
-                                       + std::to_string(webkit_get_minor_version()) + "."
-                                       + std::to_string(webkit_get_micro_version()));
-        }},
-        {"window.title", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            const char* title = gtk_window_get_title(w.window);
-            return CommandAnswer::json(std::string(title ? title : ""));
-        }},
-        {"window.set_title", [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
-            if (!args.is_object() || !args.contains("title"))
-                return bad_argument("window.set_title", "title", missing_field_text("title"));
-            if (!args.at("title").is_string())
-                return bad_argument("window.set_title", "title", invalid_type_text(args.at("title"), "a string"));
-            gtk_window_set_title(w.window, args.at("title").get<std::string>().c_str());
-            return CommandAnswer::null();
-        }},
-        {"window.scale_factor", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return CommandAnswer::json(w.scale_factor()); }},
-        {"window.inner_size", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            const double scale = w.scale_factor();
-            GtkAllocation allocation;
-            gtk_widget_get_allocation(GTK_WIDGET(w.view), &allocation);
-            return CommandAnswer::json(size_json(physical(allocation.width, scale), physical(allocation.height, scale)));
-        }},
-        {"window.outer_size", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            WindowGeometry g = w.geometry();
-            return CommandAnswer::json(size_json(g.width, g.height));
-        }},
-        {"window.outer_position", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            WindowGeometry g = w.geometry();
-            return CommandAnswer::json(position_json(g.position.x, g.position.y));
-        }},
-        {"window.inner_position", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            WindowGeometry g = w.geometry();
-            return CommandAnswer::json(position_json(g.position.x, g.position.y));
-        }},
-        {"window.is_always_on_top", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.always_on_top); }},
-        {"window.set_always_on_top", [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
-            bool on_top = false;
-            if (auto refused = read_flag("window.set_always_on_top", args, "alwaysOnTop", on_top))
-                return *refused;
-            gtk_window_set_keep_above(w.window, on_top);
-            w.always_on_top = on_top;
-            return CommandAnswer::null();
-        }},
-        {"window.set_focus", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            gtk_window_present(w.window);
-            return CommandAnswer::null();
-        }},
-        {"window.is_focused", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(gtk_window_is_active(w.window)); }},
-        {"window.is_maximized", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(gtk_window_is_maximized(w.window)); }},
-        {"window.is_visible", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(gtk_widget_get_visible(GTK_WIDGET(w.window))); }},
-        {"window.is_decorated", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(gtk_window_get_decorated(w.window)); }},
-        {"window.is_resizable", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(gtk_window_get_resizable(w.window)); }},
-        {"window.is_closable", [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.closable); }},
-        {"window.toggle_maximize", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            if (gtk_window_is_maximized(w.window))
-                gtk_window_unmaximize(w.window);
-            else
-                gtk_window_maximize(w.window);
-            return CommandAnswer::null();
-        }},
-        {"window.request_user_attention", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            gtk_window_set_urgency_hint(w.window, TRUE);
-            return CommandAnswer::null();
-        }},
-        {"window.start_dragging", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            return pointer_drag(w, [](GtkWindow* window, int x, int y) {
-                gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
-            });
-        }},
-        {"window.available_monitors", [](const JsonValue&, PageWindow&, const ProgramContext&) {
-            JsonValue list = JsonValue::array();
-            for (const MonitorInfo& monitor : list_monitors())
-                list.push_back(monitor_json(monitor));
-            return CommandAnswer::json(list);
-        }},
-        {"window.current_monitor", [](const JsonValue&, PageWindow& w, const ProgramContext&) {
-            auto monitor = monitor_of_window(w.window);
-            return CommandAnswer::json(monitor ? monitor_json(*monitor) : JsonValue());
-        }},
-    };
-    return table;
+const std::map<std::string_view, Operation>& operations() {
+  static const std::map<std::string_view, Operation> table{
+      {"app.name", [](const JsonValue&, PageWindow&,
+                      const ProgramContext& p) { return CommandAnswer::json(p.product.name); }},
+      {"app.version", [](const JsonValue&, PageWindow&,
+                         const ProgramContext& p) { return CommandAnswer::json(p.product.version_text); }},
+      {"app.identifier", [](const JsonValue&, PageWindow&,
+                            const ProgramContext& p) { return CommandAnswer::json(p.config.identifier); }},
+      {"app.shell_version",
+       [](const JsonValue&, PageWindow&, const ProgramContext&) {
+         return CommandAnswer::json("webkitgtk-" + std::to_string(webkit_get_major_version()) + "." +
+                                    std::to_string(webkit_get_minor_version()) + "." +
+                                    std::to_string(webkit_get_micro_version()));
+       }},
+      {"window.title",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         const char* title = gtk_window_get_title(w.window);
+         return CommandAnswer::json(std::string(title ? title : ""));
+       }},
+      {"window.set_title",
+       [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
+         if (!args.is_object() || !args.contains("title"))
+           return bad_argument("window.set_title", "title", missing_field_text("title"));
+         if (!args.at("title").is_string())
+           return bad_argument("window.set_title", "title", invalid_type_text(args.at("title"), "a string"));
+         gtk_window_set_title(w.window, args.at("title").get<std::string>().c_str());
+         return CommandAnswer::null();
+       }},
+      {"window.scale_factor", [](const JsonValue&, PageWindow& w,
+                                 const ProgramContext&) { return CommandAnswer::json(w.scale_factor()); }},
+      {"window.inner_size",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         const double scale = w.scale_factor();
+         GtkAllocation allocation;
+         gtk_widget_get_allocation(GTK_WIDGET(w.view), &allocation);
+         return CommandAnswer::json(
+             size_json(physical(allocation.width, scale), physical(allocation.height, scale)));
+       }},
+      {"window.outer_size",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         WindowGeometry g = w.geometry();
+         return CommandAnswer::json(size_json(g.width, g.height));
+       }},
+      {"window.outer_position",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         WindowGeometry g = w.geometry();
+         return CommandAnswer::json(position_json(g.position.x, g.position.y));
+       }},
+      {"window.inner_position",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         WindowGeometry g = w.geometry();
+         return CommandAnswer::json(position_json(g.position.x, g.position.y));
+       }},
+      {"window.is_always_on_top",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.always_on_top); }},
+      {"window.set_always_on_top",
+       [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
+         bool on_top = false;
+         if (auto refused = read_flag("window.set_always_on_top", args, "alwaysOnTop", on_top))
+           return *refused;
+         gtk_window_set_keep_above(w.window, on_top);
+         w.always_on_top = on_top;
+         return CommandAnswer::null();
+       }},
+      {"window.set_focus",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         gtk_window_present(w.window);
+         return CommandAnswer::null();
+       }},
+      {"window.is_focused",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return answer_flag(gtk_window_is_active(w.window));
+       }},
+      {"window.is_maximized",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return answer_flag(gtk_window_is_maximized(w.window));
+       }},
+      {"window.is_visible",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return answer_flag(gtk_widget_get_visible(GTK_WIDGET(w.window)));
+       }},
+      {"window.is_decorated",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return answer_flag(gtk_window_get_decorated(w.window));
+       }},
+      {"window.is_resizable",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return answer_flag(gtk_window_get_resizable(w.window));
+       }},
+      {"window.is_closable",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.closable); }},
+      {"window.toggle_maximize",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         if (gtk_window_is_maximized(w.window))
+           gtk_window_unmaximize(w.window);
+         else
+           gtk_window_maximize(w.window);
+         return CommandAnswer::null();
+       }},
+      {"window.request_user_attention",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         gtk_window_set_urgency_hint(w.window, TRUE);
+         return CommandAnswer::null();
+       }},
+      {"window.start_dragging",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         return pointer_drag(w, [](GtkWindow* window, int x, int y) {
+           gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
+         });
+       }},
+      {"window.available_monitors",
+       [](const JsonValue&, PageWindow&, const ProgramContext&) {
+         JsonValue list = JsonValue::array();
+         for (const MonitorInfo& monitor : list_monitors()) list.push_back(monitor_json(monitor));
+         return CommandAnswer::json(list);
+       }},
+      {"window.current_monitor",
+       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+         auto monitor = monitor_of_window(w.window);
+         return CommandAnswer::json(monitor ? monitor_json(*monitor) : JsonValue());
+       }},
+  };
+  return table;
 }
 
 } // namespace
 
-JsonValue monitor_json(const MonitorInfo& monitor)
-{
-    return JsonValue {
-        {"name", monitor.name},
-        {"position", position_json(monitor.position.x, monitor.position.y)},
-        {"size", size_json(monitor.width, monitor.height)},
-        {"workArea",
-         {{"position", position_json(monitor.work_area.x, monitor.work_area.y)},
-          {"size", size_json(monitor.work_area.width, monitor.work_area.height)}}},
-        {"scaleFactor", monitor.scale_factor},
-    };
+JsonValue monitor_json(const MonitorInfo& monitor) {
+  return JsonValue{
+      {"name", monitor.name},
+      {"position", position_json(monitor.position.x, monitor.position.y)},
+      {"size", size_json(monitor.width, monitor.height)},
+      {"workArea",
+       {{"position", position_json(monitor.work_area.x, monitor.work_area.y)},
+        {"size", size_json(monitor.work_area.width, monitor.work_area.height)}}},
+      {"scaleFactor", monitor.scale_factor},
+  };
 }
 
-std::optional<CommandAnswer> run_shell_operation(std::string_view operation, const JsonValue& args, PageWindow& page,
-                                                 const ProgramContext& program)
-{
-    const auto& table = operations();
-    auto found = table.find(operation);
-    if (found == table.end())
-        return std::nullopt;
-    return found->second(args, page, program);
+std::optional<CommandAnswer> run_shell_operation(std::string_view operation, const JsonValue& args,
+                                                 PageWindow& page, const ProgramContext& program) {
+  const auto& table = operations();
+  auto found = table.find(operation);
+  if (found == table.end()) return std::nullopt;
+  return found->second(args, page, program);
 }
 
 } // namespace quorath

@@ -12,8 +12,9 @@
 namespace quorath {
 
 // The answer of a permitted operation; none when the shell does not provide that operation.
-[[nodiscard]] std::optional<CommandAnswer> run_shell_operation(std::string_view operation, const JsonValue& args,
-                                                               PageWindow& page, const ProgramContext& program);
+[[nodiscard]] std::optional<CommandAnswer> run_shell_operation(std::string_view operation,
+                                                               const JsonValue& args, PageWindow& page,
+                                                               const ProgramContext& program);
 
 // {"name":..,"position":{"x":..,"y":..},"size":{..},"workArea":{"position":..,"size":..},"scaleFactor":..}
 [[nodiscard]] JsonValue monitor_json(const MonitorInfo& monitor);

@@ -15,59 +15,49 @@ namespace {
 // Enough threads for several dialogs and host lookups waiting at once.
 constexpr std::size_t blocking_threads = 8;
 
-std::size_t worker_threads()
-{
-    unsigned hardware = std::thread::hardware_concurrency();
-    return std::clamp<std::size_t>(hardware, 2, 8);
+std::size_t worker_threads() {
+  unsigned hardware = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(hardware, 2, 8);
 }
 
 } // namespace
 
 Runtime::Runtime()
-    : m_blocking(blocking_threads)
-    , m_work_guard(m_io.get_executor())
-    , m_worker_count(worker_threads())
-{
-    // The guard keeps the workers running while no task exists; the runtime is never torn down.
-    // A static holds it so that leak checkers see it as reachable.
-    static auto* guard = new asio::executor_work_guard<asio::io_context::executor_type>(m_io.get_executor());
-    (void)guard;
-    for (std::size_t i = 0; i < m_worker_count; ++i)
-        std::thread([this] { m_io.run(); }).detach();
+    : m_blocking(blocking_threads), m_work_guard(m_io.get_executor()), m_worker_count(worker_threads()) {
+  // The guard keeps the workers running while no task exists; the runtime is never torn down.
+  // A static holds it so that leak checkers see it as reachable.
+  static auto* guard = new asio::executor_work_guard<asio::io_context::executor_type>(m_io.get_executor());
+  (void)guard;
+  for (std::size_t i = 0; i < m_worker_count; ++i) std::thread([this] { m_io.run(); }).detach();
 }
 
-Runtime& Runtime::instance()
-{
-    // Deliberately never destroyed: detached tasks may still run while the process exits.
-    static Runtime* runtime = new Runtime();
-    return *runtime;
+Runtime& Runtime::instance() {
+  // Deliberately never destroyed: detached tasks may still run while the process exits.
+  static Runtime* runtime = new Runtime();
+  return *runtime;
 }
 
-void spawn_detached(asio::awaitable<void> task)
-{
-    asio::co_spawn(Runtime::instance().task_executor(), std::move(task), [](std::exception_ptr error) {
-        if (!error)
-            return;
-        try {
-            std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "fatal: a runtime task failed: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "fatal: a runtime task failed\n");
-        }
-        std::abort();
-    });
+void spawn_detached(asio::awaitable<void> task) {
+  asio::co_spawn(Runtime::instance().task_executor(), std::move(task), [](std::exception_ptr error) {
+    if (!error) return;
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "fatal: a runtime task failed: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "fatal: a runtime task failed\n");
+    }
+    std::abort();
+  });
 }
 
-void block_on(asio::awaitable<void> task)
-{
-    auto [sender, receiver] = make_reply_slot<bool>();
-    spawn_detached([](asio::awaitable<void> inner, ReplySender<bool> out) -> asio::awaitable<void> {
-        co_await std::move(inner);
-        std::move(out).send(true);
-    }(std::move(task), std::move(sender)));
-    if (!receiver.blocking_receive())
-        std::abort();
+void block_on(asio::awaitable<void> task) {
+  auto [sender, receiver] = make_reply_slot<bool>();
+  spawn_detached([](asio::awaitable<void> inner, ReplySender<bool> out) -> asio::awaitable<void> {
+    co_await std::move(inner);
+    std::move(out).send(true);
+  }(std::move(task), std::move(sender)));
+  if (!receiver.blocking_receive()) std::abort();
 }
 
 } // namespace quorath

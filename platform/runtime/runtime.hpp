@@ -26,32 +26,32 @@
 namespace quorath {
 
 class Runtime {
-public:
-    // The one runtime of the process; the first call starts its threads.
-    static Runtime& instance();
+ public:
+  // The one runtime of the process; the first call starts its threads.
+  static Runtime& instance();
 
-    Runtime(const Runtime&) = delete;
-    Runtime& operator=(const Runtime&) = delete;
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
 
-    // The context whose worker threads run every task.
-    asio::io_context& io() { return m_io; }
-    // A fresh strand on the workers: one task's handlers never run at the same time, which is
-    // what per-operation cancellation (waiting for the first of two events) relies on.
-    asio::any_io_executor task_executor() { return asio::make_strand(m_io); }
-    // Threads for work that blocks: host-name lookups and native dialogs.
-    asio::thread_pool& blocking_pool() { return m_blocking; }
+  // The context whose worker threads run every task.
+  asio::io_context& io() { return m_io; }
+  // A fresh strand on the workers: one task's handlers never run at the same time, which is
+  // what per-operation cancellation (waiting for the first of two events) relies on.
+  asio::any_io_executor task_executor() { return asio::make_strand(m_io); }
+  // Threads for work that blocks: host-name lookups and native dialogs.
+  asio::thread_pool& blocking_pool() { return m_blocking; }
 
-    std::size_t worker_count() const { return m_worker_count; }
+  std::size_t worker_count() const { return m_worker_count; }
 
-private:
-    Runtime();
-    ~Runtime() = default;
+ private:
+  Runtime();
+  ~Runtime() = default;
 
-    asio::io_context m_io;
-    asio::thread_pool m_blocking;
-    // Keeps the workers running while no task exists; the runtime is never torn down.
-    asio::executor_work_guard<asio::io_context::executor_type> m_work_guard;
-    std::size_t m_worker_count { 0 };
+  asio::io_context m_io;
+  asio::thread_pool m_blocking;
+  // Keeps the workers running while no task exists; the runtime is never torn down.
+  asio::executor_work_guard<asio::io_context::executor_type> m_work_guard;
+  std::size_t m_worker_count{0};
 };
 
 // Starts a task on the runtime's workers on a strand of its own and forgets it. An exception
@@ -61,37 +61,34 @@ void spawn_detached(asio::awaitable<void> task);
 // Runs `work` on the blocking pool and resumes the awaiting task with its result once it is done;
 // the workers are not held meanwhile. With GCC 12, build the work as a named variable before the
 // co_await: a temporary lambda with captures inside a co_await expression is miscompiled.
-template<typename Work>
-asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Work work)
-{
-    using Result = std::invoke_result_t<Work&>;
-    return asio::async_initiate<const asio::use_awaitable_t<>, void(Result)>(
-        [](auto handler, Work job) {
-            auto executor = asio::get_associated_executor(handler);
-            asio::post(Runtime::instance().blocking_pool(),
-                [handler = std::move(handler), job = std::move(job), executor]() mutable {
-                    Result result = job();
-                    asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
-                        std::move(handler)(std::move(result));
-                    });
-                });
-        },
-        asio::use_awaitable, std::move(work));
+template <typename Work>
+asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Work work) {
+  using Result = std::invoke_result_t<Work&>;
+  return asio::async_initiate<const asio::use_awaitable_t<>, void(Result)>(
+      [](auto handler, Work job) {
+        auto executor = asio::get_associated_executor(handler);
+        asio::post(Runtime::instance().blocking_pool(), [handler = std::move(handler), job = std::move(job),
+                                                         executor]() mutable {
+          Result result = job();
+          asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
+            std::move(handler)(std::move(result));
+          });
+        });
+      },
+      asio::use_awaitable, std::move(work));
 }
 
 // Runs a task on the runtime and waits on this (plain, non-worker) thread for its result.
 // For entry points and tests; calling it from a worker thread could stall the runtime.
-template<typename T>
-T block_on(asio::awaitable<T> task)
-{
-    auto [sender, receiver] = make_reply_slot<T>();
-    spawn_detached([](asio::awaitable<T> inner, ReplySender<T> out) -> asio::awaitable<void> {
-        std::move(out).send(co_await std::move(inner));
-    }(std::move(task), std::move(sender)));
-    std::optional<T> result = receiver.blocking_receive();
-    if (!result)
-        std::terminate();
-    return std::move(*result);
+template <typename T>
+T block_on(asio::awaitable<T> task) {
+  auto [sender, receiver] = make_reply_slot<T>();
+  spawn_detached([](asio::awaitable<T> inner, ReplySender<T> out) -> asio::awaitable<void> {
+    std::move(out).send(co_await std::move(inner));
+  }(std::move(task), std::move(sender)));
+  std::optional<T> result = receiver.blocking_receive();
+  if (!result) std::terminate();
+  return std::move(*result);
 }
 
 void block_on(asio::awaitable<void> task);

@@ -25,239 +25,197 @@ namespace quorath {
 
 namespace detail {
 
-template<typename T>
+template <typename T>
 struct QueueState {
-    std::mutex mutex;
-    std::deque<T> items;
-    std::size_t senders { 0 };
-    bool receiver_closed { false };
-    // The receiver's suspended wait, resumed with success or operation_aborted.
-    std::move_only_function<void(std::error_code)> waiter;
+  std::mutex mutex;
+  std::deque<T> items;
+  std::size_t senders{0};
+  bool receiver_closed{false};
+  // The receiver's suspended wait, resumed with success or operation_aborted.
+  std::move_only_function<void(std::error_code)> waiter;
 
-    // Called with the mutex held; hands the waiter out so it is resumed after unlocking.
-    std::move_only_function<void(std::error_code)> take_waiter_if_ready()
-    {
-        if (waiter && (!items.empty() || senders == 0 || receiver_closed))
-            return std::exchange(waiter, nullptr);
-        return {};
-    }
+  // Called with the mutex held; hands the waiter out so it is resumed after unlocking.
+  std::move_only_function<void(std::error_code)> take_waiter_if_ready() {
+    if (waiter && (!items.empty() || senders == 0 || receiver_closed)) return std::exchange(waiter, nullptr);
+    return {};
+  }
 };
 
 } // namespace detail
 
-template<typename T>
+template <typename T>
 class QueueSender {
-public:
-    explicit QueueSender(std::shared_ptr<detail::QueueState<T>> state)
-        : m_state(std::move(state))
-    {
-        std::lock_guard lock(m_state->mutex);
-        ++m_state->senders;
+ public:
+  explicit QueueSender(std::shared_ptr<detail::QueueState<T>> state) : m_state(std::move(state)) {
+    std::lock_guard lock(m_state->mutex);
+    ++m_state->senders;
+  }
+  // A copy is one more sender of the same queue.
+  QueueSender(const QueueSender& other) : QueueSender(other.m_state) {}
+  QueueSender& operator=(const QueueSender& other) {
+    if (this != &other) {
+      QueueSender copy(other);
+      std::swap(m_state, copy.m_state);
     }
-    // A copy is one more sender of the same queue.
-    QueueSender(const QueueSender& other)
-        : QueueSender(other.m_state)
-    {
+    return *this;
+  }
+  QueueSender(QueueSender&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+  QueueSender& operator=(QueueSender&& other) noexcept {
+    if (this != &other) {
+      release();
+      m_state = std::exchange(other.m_state, nullptr);
     }
-    QueueSender& operator=(const QueueSender& other)
-    {
-        if (this != &other) {
-            QueueSender copy(other);
-            std::swap(m_state, copy.m_state);
-        }
-        return *this;
-    }
-    QueueSender(QueueSender&& other) noexcept
-        : m_state(std::exchange(other.m_state, nullptr))
-    {
-    }
-    QueueSender& operator=(QueueSender&& other) noexcept
-    {
-        if (this != &other) {
-            release();
-            m_state = std::exchange(other.m_state, nullptr);
-        }
-        return *this;
-    }
-    ~QueueSender() { release(); }
+    return *this;
+  }
+  ~QueueSender() { release(); }
 
-    // Queues one item; false (and the item dropped) when the receiver has closed the queue.
-    bool send(T item)
+  // Queues one item; false (and the item dropped) when the receiver has closed the queue.
+  bool send(T item) {
+    if (!m_state) return false;
+    std::move_only_function<void(std::error_code)> waiter;
     {
-        if (!m_state)
-            return false;
-        std::move_only_function<void(std::error_code)> waiter;
-        {
-            std::lock_guard lock(m_state->mutex);
-            if (m_state->receiver_closed)
-                return false;
-            m_state->items.push_back(std::move(item));
-            waiter = m_state->take_waiter_if_ready();
-        }
-        if (waiter)
-            waiter(std::error_code {});
-        return true;
+      std::lock_guard lock(m_state->mutex);
+      if (m_state->receiver_closed) return false;
+      m_state->items.push_back(std::move(item));
+      waiter = m_state->take_waiter_if_ready();
     }
+    if (waiter) waiter(std::error_code{});
+    return true;
+  }
 
-    // True while the receiver still takes items.
-    bool is_open() const
+  // True while the receiver still takes items.
+  bool is_open() const {
+    if (!m_state) return false;
+    std::lock_guard lock(m_state->mutex);
+    return !m_state->receiver_closed;
+  }
+
+ private:
+  void release() {
+    auto state = std::exchange(m_state, nullptr);
+    if (!state) return;
+    std::move_only_function<void(std::error_code)> waiter;
     {
-        if (!m_state)
-            return false;
-        std::lock_guard lock(m_state->mutex);
-        return !m_state->receiver_closed;
+      std::lock_guard lock(state->mutex);
+      --state->senders;
+      waiter = state->take_waiter_if_ready();
     }
+    if (waiter) waiter(std::error_code{});
+  }
 
-private:
-    void release()
-    {
-        auto state = std::exchange(m_state, nullptr);
-        if (!state)
-            return;
-        std::move_only_function<void(std::error_code)> waiter;
-        {
-            std::lock_guard lock(state->mutex);
-            --state->senders;
-            waiter = state->take_waiter_if_ready();
-        }
-        if (waiter)
-            waiter(std::error_code {});
-    }
-
-    std::shared_ptr<detail::QueueState<T>> m_state;
+  std::shared_ptr<detail::QueueState<T>> m_state;
 };
 
-template<typename T>
+template <typename T>
 class QueueReceiver {
-public:
-    explicit QueueReceiver(std::shared_ptr<detail::QueueState<T>> state)
-        : m_state(std::move(state))
-    {
+ public:
+  explicit QueueReceiver(std::shared_ptr<detail::QueueState<T>> state) : m_state(std::move(state)) {}
+  QueueReceiver(QueueReceiver&& other) noexcept : m_state(std::exchange(other.m_state, nullptr)) {}
+  QueueReceiver& operator=(QueueReceiver&& other) noexcept {
+    if (this != &other) {
+      close();
+      m_state = std::exchange(other.m_state, nullptr);
     }
-    QueueReceiver(QueueReceiver&& other) noexcept
-        : m_state(std::exchange(other.m_state, nullptr))
-    {
-    }
-    QueueReceiver& operator=(QueueReceiver&& other) noexcept
-    {
-        if (this != &other) {
-            close();
-            m_state = std::exchange(other.m_state, nullptr);
-        }
-        return *this;
-    }
-    QueueReceiver(const QueueReceiver&) = delete;
-    QueueReceiver& operator=(const QueueReceiver&) = delete;
-    ~QueueReceiver() { close(); }
+    return *this;
+  }
+  QueueReceiver(const QueueReceiver&) = delete;
+  QueueReceiver& operator=(const QueueReceiver&) = delete;
+  ~QueueReceiver() { close(); }
 
-    // Takes the next item without waiting; none when the queue is empty (open or closed).
-    std::optional<T> try_receive()
-    {
-        std::lock_guard lock(m_state->mutex);
-        if (m_state->items.empty() || m_state->receiver_closed)
-            return std::nullopt;
-        T item = std::move(m_state->items.front());
-        m_state->items.pop_front();
-        return item;
-    }
+  // Takes the next item without waiting; none when the queue is empty (open or closed).
+  std::optional<T> try_receive() {
+    std::lock_guard lock(m_state->mutex);
+    if (m_state->items.empty() || m_state->receiver_closed) return std::nullopt;
+    T item = std::move(m_state->items.front());
+    m_state->items.pop_front();
+    return item;
+  }
 
-    // True when the queue is closed: closed by the receiver, or empty with no sender left.
-    bool is_closed() const
-    {
-        std::lock_guard lock(m_state->mutex);
-        return m_state->receiver_closed || (m_state->items.empty() && m_state->senders == 0);
-    }
+  // True when the queue is closed: closed by the receiver, or empty with no sender left.
+  bool is_closed() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->receiver_closed || (m_state->items.empty() && m_state->senders == 0);
+  }
 
-    // Waits, without taking anything, until an item is there or the queue is closed. Cancelling
-    // the wait (for example when another event won a first-of-two wait) loses nothing.
-    asio::awaitable<void> wait_ready()
-    {
-        auto state = m_state;
-        using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
-        // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
-        // expression twice, which released the queue state one time too many.
-        auto initiation = [state](auto handler) {
-                auto executor = asio::get_associated_executor(handler);
-                auto slot = asio::get_associated_cancellation_slot(handler);
-                auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
-                    asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
-                        if (slot.is_connected())
-                            slot.clear();
-                        std::move(handler)(ec);
-                    });
-                };
-                std::unique_lock lock(state->mutex);
-                state->waiter = std::move(resume);
-                if (auto ready = state->take_waiter_if_ready()) {
-                    lock.unlock();
-                    ready(std::error_code {});
-                    return;
-                }
-                if (slot.is_connected()) {
-                    slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
-                        auto locked = weak.lock();
-                        if (!locked)
-                            return;
-                        std::move_only_function<void(std::error_code)> waiter;
-                        {
-                            std::lock_guard inner(locked->mutex);
-                            waiter = std::exchange(locked->waiter, nullptr);
-                        }
-                        if (waiter)
-                            waiter(asio::error::operation_aborted);
-                    });
-                }
-            };
-        co_await asio::async_initiate<const Token, void(std::error_code)>(
-            std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));
-    }
+  // Waits, without taking anything, until an item is there or the queue is closed. Cancelling
+  // the wait (for example when another event won a first-of-two wait) loses nothing.
+  asio::awaitable<void> wait_ready() {
+    auto state = m_state;
+    using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
+    // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
+    // expression twice, which released the queue state one time too many.
+    auto initiation = [state](auto handler) {
+      auto executor = asio::get_associated_executor(handler);
+      auto slot = asio::get_associated_cancellation_slot(handler);
+      auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
+        asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
+          if (slot.is_connected()) slot.clear();
+          std::move(handler)(ec);
+        });
+      };
+      std::unique_lock lock(state->mutex);
+      state->waiter = std::move(resume);
+      if (auto ready = state->take_waiter_if_ready()) {
+        lock.unlock();
+        ready(std::error_code{});
+        return;
+      }
+      if (slot.is_connected()) {
+        slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
+          auto locked = weak.lock();
+          if (!locked) return;
+          std::move_only_function<void(std::error_code)> waiter;
+          {
+            std::lock_guard inner(locked->mutex);
+            waiter = std::exchange(locked->waiter, nullptr);
+          }
+          if (waiter) waiter(asio::error::operation_aborted);
+        });
+      }
+    };
+    co_await asio::async_initiate<const Token, void(std::error_code)>(
+        std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));
+  }
 
-    // Waits for the next item; none once the queue is closed.
-    asio::awaitable<std::optional<T>> receive()
-    {
-        for (;;) {
-            if (auto item = try_receive())
-                co_return item;
-            if (is_closed())
-                co_return std::nullopt;
-            co_await wait_ready();
-        }
+  // Waits for the next item; none once the queue is closed.
+  asio::awaitable<std::optional<T>> receive() {
+    for (;;) {
+      if (auto item = try_receive()) co_return item;
+      if (is_closed()) co_return std::nullopt;
+      co_await wait_ready();
     }
+  }
 
-    // Closes the queue: items still queued are dropped and later sends fail.
-    void close()
+  // Closes the queue: items still queued are dropped and later sends fail.
+  void close() {
+    if (!m_state) return;
+    std::move_only_function<void(std::error_code)> waiter;
+    std::deque<T> dropped;
     {
-        if (!m_state)
-            return;
-        std::move_only_function<void(std::error_code)> waiter;
-        std::deque<T> dropped;
-        {
-            std::lock_guard lock(m_state->mutex);
-            m_state->receiver_closed = true;
-            dropped.swap(m_state->items);
-            waiter = std::exchange(m_state->waiter, nullptr);
-        }
-        if (waiter)
-            waiter(std::error_code {});
+      std::lock_guard lock(m_state->mutex);
+      m_state->receiver_closed = true;
+      dropped.swap(m_state->items);
+      waiter = std::exchange(m_state->waiter, nullptr);
     }
+    if (waiter) waiter(std::error_code{});
+  }
 
-private:
-    std::shared_ptr<detail::QueueState<T>> m_state;
+ private:
+  std::shared_ptr<detail::QueueState<T>> m_state;
 };
 
-template<typename T>
-std::pair<QueueSender<T>, QueueReceiver<T>> make_unbounded_queue()
-{
-    auto state = std::make_shared<detail::QueueState<T>>();
-    return { QueueSender<T>(state), QueueReceiver<T>(state) };
+template <typename T>
+std::pair<QueueSender<T>, QueueReceiver<T>> make_unbounded_queue() {
+  auto state = std::make_shared<detail::QueueState<T>>();
+  return {QueueSender<T>(state), QueueReceiver<T>(state)};
 }
 
 // The project's name for the queue type: the pair of ends is made by make_unbounded_queue.
-template<typename T>
+template <typename T>
 struct UnboundedQueue {
-    using Sender = QueueSender<T>;
-    using Receiver = QueueReceiver<T>;
-    static std::pair<Sender, Receiver> create() { return make_unbounded_queue<T>(); }
+  using Sender = QueueSender<T>;
+  using Receiver = QueueReceiver<T>;
+  static std::pair<Sender, Receiver> create() { return make_unbounded_queue<T>(); }
 };
 
 } // namespace quorath

@@ -89,14 +89,26 @@ TEST(AnsiParser, TextLineEndsAndControls) {
       {"crlf split across calls", {"a\r", "\nb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
       {"text between cr and lf", {"\rx\n"}, "break\ntext \"x\" {}\nbreak\n"},
       {"bell inside text", {"ab\acd"}, "text \"ab\" {}\nalert\ntext \"cd\" {}\n"},
-      {"tab kept, other controls dropped", {"a\tb\x01\x08\x7F" "c"}, "text \"a\tbc\" {}\n"},
+      {"tab kept, other controls dropped",
+       {"a\tb\x01\x08\x7F"
+        "c"},
+       "text \"a\tbc\" {}\n"},
       {"C1 controls dropped, letters kept", {"\xC2\x85\xC3\xA9\xC2\x9F!"}, "text \"\xC3\xA9!\" {}\n"},
       {"dropped control still ends a line pair", {"\r\x01\n"}, "break\nbreak\n"},
-      {"malformed text becomes U+FFFD, a real one stays", {"a\xF0\x90\x80" "b\xEF\xBF\xBD\xC3"},
-       "text \"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\" {}\n"},
-      {"escape then letter shows the letter", {"\x1B" "x"}, "text \"x\" {}\n"},
+      {"malformed text becomes U+FFFD, a real one stays",
+       {"a\xF0\x90\x80"
+        "b\xEF\xBF\xBD\xC3"},
+       "text \"a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD\xEF\xBF\xBD\" {}\n"},
+      {"escape then letter shows the letter",
+       {"\x1B"
+        "x"},
+       "text \"x\" {}\n"},
       {"escape escape waits", {"\x1B\x1B[31mr"}, "text \"r\" {fg=C00000}\n"},
-      {"escape ends a line pair", {"\r\x1B" "x\n"}, "break\ntext \"x\" {}\nbreak\n"},
+      {"escape ends a line pair",
+       {"\r\x1B"
+        "x\n"},
+       "break\ntext \"x\" {}\nbreak\n"},
   };
   expect_cases(cases);
 }
@@ -107,14 +119,17 @@ TEST(AnsiParser, DroppedCharactersAnywhereInALongRun) {
   const std::string run = "The quick brown fox jumps over";
   for (const std::string dropped : {"\x01", "\x1F", "\x7F", "\xC2\x85", "\xC2\x9F"}) {
     for (std::size_t at = 0; at <= run.size(); ++at) {
-      SCOPED_TRACE(testing::Message() << "byte " << int{static_cast<unsigned char>(dropped.back())} << " at " << at);
+      SCOPED_TRACE(testing::Message()
+                   << "byte " << int{static_cast<unsigned char>(dropped.back())} << " at " << at);
       const std::string text = run.substr(0, at) + dropped + run.substr(at);
       EXPECT_EQ(parse({text}), "text \"" + run + "\" {}\n");
     }
   }
   for (std::size_t at = 0; at <= run.size(); ++at) {
     const std::string text = run.substr(0, at) + "\xC3\xA9\x80" + run.substr(at);
-    EXPECT_EQ(parse({text}), "text \"" + run.substr(0, at) + "\xC3\xA9\xEF\xBF\xBD" + run.substr(at) + "\" {}\n") << at;
+    EXPECT_EQ(parse({text}),
+              "text \"" + run.substr(0, at) + "\xC3\xA9\xEF\xBF\xBD" + run.substr(at) + "\" {}\n")
+        << at;
   }
 }
 
@@ -124,11 +139,14 @@ TEST(AnsiParser, SgrColoursAndStyles) {
       {"bold then red is bright", {"\x1B[1;31mx"}, "text \"x\" {fg=FF0000}\n"},
       {"red then bold is bright", {"\x1B[31;1mx"}, "text \"x\" {fg=FF0000}\n"},
       {"bold alone sets no colour", {"\x1B[1mx"}, "text \"x\" {}\n"},
-      {"reset twice remaps once", {"\x1B[0mx\x1B[0my"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\nremap_once\n"},
+      {"reset twice remaps once",
+       {"\x1B[0mx\x1B[0my"},
+       "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\nremap_once\n"},
       {"empty parameter resets", {"\x1B[mx"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\n"},
       {"reverse without colours", {"\x1B[7mx"}, "text \"x\" {}\n"},
       {"reverse swaps presence", {"\x1B[32;7mx"}, "text \"x\" {bg=00C000}\n"},
-      {"reverse after reset", {"\x1B[0;7mx\x1B[27my"},
+      {"reverse after reset",
+       {"\x1B[0;7mx\x1B[27my"},
        "remap\ntext \"x\" {fg=000000 bg=C0C0C0}\ntext \"y\" {fg=C0C0C0 bg=000000}\n"},
       {"background 41 is bright", {"\x1B[41mx"}, "text \"x\" {bg=FF0000}\n"},
       {"background 40 is black", {"\x1B[47;40mx"}, "text \"x\" {bg=000000}\n"},
@@ -136,9 +154,13 @@ TEST(AnsiParser, SgrColoursAndStyles) {
       {"256-colour form is ignored", {"\x1B[38;5;1mx"}, "text \"x\" {}\n"},
       {"256-colour form brightens", {"\x1B[33m\x1B[38;5;1mx"}, "text \"x\" {fg=FFFF00}\n"},
       {"default foreground under bold", {"\x1B[1;39mx"}, "text \"x\" {fg=FFFFFF}\n"},
-      {"normal intensity darkens", {"\x1B[1;36mx\x1B[22my"}, "text \"x\" {fg=00FFFF}\ntext \"y\" {fg=00C0C0}\n"},
+      {"normal intensity darkens",
+       {"\x1B[1;36mx\x1B[22my"},
+       "text \"x\" {fg=00FFFF}\ntext \"y\" {fg=00C0C0}\n"},
       {"faint works like normal", {"\x1B[35;1;2mx"}, "text \"x\" {fg=C000C0}\n"},
-      {"style flags", {"\x1B[3;4;9mx\x1B[23;24;29my"}, "text \"x\" {italic underline strike}\ntext \"y\" {}\n"},
+      {"style flags",
+       {"\x1B[3;4;9mx\x1B[23;24;29my"},
+       "text \"x\" {italic underline strike}\ntext \"y\" {}\n"},
       {"reset clears flags", {"\x1B[3;4;7;9;1;31m\x1B[0mx"}, "remap\ntext \"x\" {fg=C0C0C0 bg=000000}\n"},
       {"bright codes ignored", {"\x1B[91;101mx"}, "text \"x\" {}\n"},
       {"huge parameter ignored", {"\x1B[99999999999999mx"}, "text \"x\" {}\n"},
@@ -163,13 +185,22 @@ TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
       {"erase below is nothing", {"a\x1B[Jb\x1B[0Jc"}, "text \"abc\" {}\n"},
       {"private sequence skipped", {"a\x1B[?25lb"}, "text \"ab\" {}\n"},
       {"private clear skipped", {"\x1B[?2J"}, ""},
-      {"intermediate byte skips", {"\x1B[2 m" "x"}, "text \"x\" {}\n"},
+      {"intermediate byte skips",
+       {"\x1B[2 m"
+        "x"},
+       "text \"x\" {}\n"},
       {"cursor movement keeps text together", {"ab\x1B[2;3Hcd"}, "text \"abcd\" {}\n"},
       {"newline abandons and breaks", {"a\x1B[31\nb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
       {"escape restarts a sequence", {"\x1B[31\x1B[32mg"}, "text \"g\" {fg=00C000}\n"},
       {"colon abandons and is dropped", {"\x1B[38:5mx"}, "text \"5mx\" {}\n"},
-      {"control abandons and is dropped", {"\x1B[3\x07" "1m"}, "text \"1m\" {}\n"},
-      {"non-ascii abandons and is dropped", {"\x1B[3\xC3\xA9" "x"}, "text \"x\" {}\n"},
+      {"control abandons and is dropped",
+       {"\x1B[3\x07"
+        "1m"},
+       "text \"1m\" {}\n"},
+      {"non-ascii abandons and is dropped",
+       {"\x1B[3\xC3\xA9"
+        "x"},
+       "text \"x\" {}\n"},
       {"unfinished sequence waits", {"a\x1B[3"}, "text \"a\" {}\n"},
   };
   expect_cases(cases);

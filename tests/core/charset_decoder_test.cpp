@@ -13,7 +13,9 @@ namespace {
 // U+FFFD in UTF-8.
 constexpr std::string_view R = "\xEF\xBF\xBD";
 
-std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> bytes_of(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 std::string decode_chunks(NetworkDecoder& decoder, const std::vector<std::string>& chunks) {
   std::string text;
@@ -48,8 +50,14 @@ const std::vector<StreamCase> utf8_cases = {
     {"overlong three byte", "\xE0\x80\x80", concat({R, R, R})},
     {"surrogate", "\xED\xA0\x80", concat({R, R, R})},
     {"above U+10FFFF", "\xF4\x90\x80\x80", concat({R, R, R, R})},
-    {"lead then ascii", "\xC3" "A", concat({R, "A"})},
-    {"truncated four byte then ascii", "\xF0\x90\x80" "A", concat({R, "A"})},
+    {"lead then ascii",
+     "\xC3"
+     "A",
+     concat({R, "A"})},
+    {"truncated four byte then ascii",
+     "\xF0\x90\x80"
+     "A",
+     concat({R, "A"})},
     {"mixed subparts", "\xE1\x80\xE2\xF0\x91\x92\xF1\xBF\x41", concat({R, R, R, R, "A"})},
     {"highest scalar", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
     {"unfinished tail is held", "ab\xE2\x82", "ab"},
@@ -73,7 +81,9 @@ TEST(CharsetDecoder, Utf8FollowsTheStandardWholeAndSplitAnywhere) {
 
 TEST(CharsetDecoder, Windows1252MapsEveryByte) {
   NetworkDecoder decoder = make_network_decoder(DecoderMode::Windows1252);
-  EXPECT_EQ(decode_chunks(decoder, {"\x80\x81", "\x9F\xE9\xFF", "a"}), "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xA9\xC3\xBF" "a");
+  EXPECT_EQ(decode_chunks(decoder, {"\x80\x81", "\x9F\xE9\xFF", "a"}),
+            "\xE2\x82\xAC\xC2\x81\xC5\xB8\xC3\xA9\xC3\xBF"
+            "a");
   // All 256 bytes decode to one character each and never to U+FFFD.
   std::string all;
   for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
@@ -96,13 +106,32 @@ TEST(CharsetDecoder, AutoChoosesAtTheFirstNonAsciiSequence) {
       {"lead completed by next chunk", {"abc\xC3", "\xA9!"}, "abc\xC3\xA9!", DecoderMode::Utf8},
       {"three byte cut twice", {"\xE2", "\x82", "\xAC"}, "\xE2\x82\xAC", DecoderMode::Utf8},
       {"latin letter then space", {"caf\xE9 bom"}, "caf\xC3\xA9 bom", DecoderMode::Windows1252},
-      {"continuation byte first", {"\x93quote\x94"}, "\xE2\x80\x9Cquote\xE2\x80\x9D", DecoderMode::Windows1252},
-      {"overlong is windows-1252", {"\xE0\x80\x80"}, "\xC3\xA0\xE2\x82\xAC\xE2\x82\xAC", DecoderMode::Windows1252},
-      {"surrogate is windows-1252", {"\xED\xA0", "\x80"}, "\xC3\xAD\xC2\xA0\xE2\x82\xAC", DecoderMode::Windows1252},
-      {"bad continuation in next chunk", {"\xC3", "A"}, "\xC3\x83" "A", DecoderMode::Windows1252},
-      {"choice is kept for later utf-8", {"\xE9 ", "\xC3\xA9"}, "\xC3\xA9 \xC3\x83\xC2\xA9", DecoderMode::Windows1252},
+      {"continuation byte first",
+       {"\x93quote\x94"},
+       "\xE2\x80\x9Cquote\xE2\x80\x9D",
+       DecoderMode::Windows1252},
+      {"overlong is windows-1252",
+       {"\xE0\x80\x80"},
+       "\xC3\xA0\xE2\x82\xAC\xE2\x82\xAC",
+       DecoderMode::Windows1252},
+      {"surrogate is windows-1252",
+       {"\xED\xA0", "\x80"},
+       "\xC3\xAD\xC2\xA0\xE2\x82\xAC",
+       DecoderMode::Windows1252},
+      {"bad continuation in next chunk",
+       {"\xC3", "A"},
+       "\xC3\x83"
+       "A",
+       DecoderMode::Windows1252},
+      {"choice is kept for later utf-8",
+       {"\xE9 ", "\xC3\xA9"},
+       "\xC3\xA9 \xC3\x83\xC2\xA9",
+       DecoderMode::Windows1252},
       {"utf-8 choice decodes later junk as utf-8", {"\xC3\xA9", "\xE9"}, "\xC3\xA9", DecoderMode::Utf8},
-      {"utf-8 choice keeps decoding the rest", {"\xC3\xA9\xFFz"}, concat({"\xC3\xA9", R, "z"}), DecoderMode::Utf8},
+      {"utf-8 choice keeps decoding the rest",
+       {"\xC3\xA9\xFFz"},
+       concat({"\xC3\xA9", R, "z"}),
+       DecoderMode::Utf8},
   };
   for (const AutoCase& row : cases) {
     SCOPED_TRACE(row.name);

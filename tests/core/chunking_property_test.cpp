@@ -20,7 +20,7 @@ constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, 
 // Builds random but well-aimed server streams: the pieces a game sends, in random order, with
 // the occasional broken escape, malformed byte and aborted subnegotiation.
 class StreamGenerator {
-public:
+ public:
   StreamGenerator(std::uint32_t seed, Charset charset) : m_random(seed), m_charset(charset) {}
 
   Bytes stream(std::size_t pieces) {
@@ -29,16 +29,18 @@ public:
     return out;
   }
 
-private:
-  std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random); }
+ private:
+  std::size_t pick(std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(m_random);
+  }
   bool chance(int percent) { return static_cast<int>(pick(100)) < percent; }
 
   void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
 
   // Accented Portuguese in the bytes of the stream's character set; "auto" streams use either.
   void accented(Bytes& out) {
-    static const std::vector<std::string_view> words = {"ação", "você", "coração", "pé", "Ângela", "órgão",
-                                                        "€", "“aspas”", "über", "ÿ"};
+    static const std::vector<std::string_view> words = {"ação",  "você", "coração", "pé",   "Ângela",
+                                                        "órgão", "€",    "“aspas”", "über", "ÿ"};
     const std::string_view word = words[pick(words.size())];
     const bool utf8 = m_charset == Charset::Utf8 || (m_charset == Charset::Auto && m_auto_utf8);
     if (utf8) {
@@ -63,7 +65,8 @@ private:
         "Core.Ping",
         "Char.Vitals {\"hp\":\"a\nb\"}",
         "Broken {not json",
-        "Room.Info {\"name\":\"Pra\xC3\xA7" "a\"}",
+        "Room.Info {\"name\":\"Pra\xC3\xA7"
+        "a\"}",
     };
     out.insert(out.end(), {IAC, SB, 201});
     for (unsigned char c : messages[pick(messages.size())]) {
@@ -74,58 +77,72 @@ private:
   }
 
   void piece(Bytes& out) {
-    static const std::vector<std::string_view> words = {"Voce ve ", "um rato ", "a espada ", "norte ", "sul ",
-                                                        "O guarda ataca! ", "HP:120 ", "> ", "Senha: ", "   "};
+    static const std::vector<std::string_view> words = {
+        "Voce ve ",         "um rato ", "a espada ", "norte ",  "sul ",
+        "O guarda ataca! ", "HP:120 ",  "> ",        "Senha: ", "   "};
     static const std::vector<std::string_view> escapes = {
-        "\x1B[0m", "\x1B[m", "\x1B[1;31m", "\x1B[32m", "\x1B[1m", "\x1B[22m", "\x1B[7m", "\x1B[27m",
-        "\x1B[41m", "\x1B[3;4;9m", "\x1B[38;5;196m", "\x1B[2J", "\x1B[J", "\x1B[?25l", "\x1B[2;3H",
-        "\x1B[31", "\x1B", "\x1B[3:1m", "\x1B[99999999999m", "\x1Bx", "\x07", "\t", "\x01"};
+        "\x1B[0m",        "\x1B[m",  "\x1B[1;31m", "\x1B[32m",          "\x1B[1m",
+        "\x1B[22m",       "\x1B[7m", "\x1B[27m",   "\x1B[41m",          "\x1B[3;4;9m",
+        "\x1B[38;5;196m", "\x1B[2J", "\x1B[J",     "\x1B[?25l",         "\x1B[2;3H",
+        "\x1B[31",        "\x1B",    "\x1B[3:1m",  "\x1B[99999999999m", "\x1Bx",
+        "\x07",           "\t",      "\x01"};
     static const std::vector<std::string_view> line_ends = {"\r\n", "\n", "\r", "\n\r", "\r\r\n", "\n\n"};
     static const std::vector<std::uint8_t> options = {1, 24, 25, 86, 201, 5, 0, 255, 3};
     switch (pick(12)) {
-    case 0:
-    case 1:
-    case 2: append(out, words[pick(words.size())]); break;
-    case 3: accented(out); break;
-    case 4: append(out, escapes[pick(escapes.size())]); break;
-    case 5: append(out, line_ends[pick(line_ends.size())]); break;
-    case 6: {
-      static const std::vector<std::uint8_t> commands = {249, 239, 241, SE, 0, 'x', IAC};
-      out.insert(out.end(), {IAC, commands[pick(commands.size())]});
-      break;
-    }
-    case 7: {
-      static const std::vector<std::uint8_t> verbs = {WILL, WONT, DO, DONT};
-      out.insert(out.end(), {IAC, verbs[pick(verbs.size())], options[pick(options.size())]});
-      break;
-    }
-    case 8:
-      if (chance(50)) {
-        out.insert(out.end(), {IAC, SB, 24, 1, IAC, SE});
-      } else if (chance(50)) {
-        // Aborted: never delivered, and what follows is data again.
-        out.insert(out.end(), {IAC, SB, 201, 'C', 'o', IAC, 'x'});
-      } else {
-        out.insert(out.end(), {IAC, SB, IAC, SE, IAC, SB, 24, 0, 'a', IAC, IAC, IAC, SE});
+      case 0:
+      case 1:
+      case 2:
+        append(out, words[pick(words.size())]);
+        break;
+      case 3:
+        accented(out);
+        break;
+      case 4:
+        append(out, escapes[pick(escapes.size())]);
+        break;
+      case 5:
+        append(out, line_ends[pick(line_ends.size())]);
+        break;
+      case 6: {
+        static const std::vector<std::uint8_t> commands = {249, 239, 241, SE, 0, 'x', IAC};
+        out.insert(out.end(), {IAC, commands[pick(commands.size())]});
+        break;
       }
-      break;
-    case 9: gmcp(out); break;
-    case 10: {
-      // Raw bytes: malformed UTF-8, lone C1 bytes, a 0xFF data byte.
-      static const std::vector<Bytes> raw = {{0xC3}, {0xE2, 0x82}, {0x80}, {0xED, 0xA0, 0x80},
-                                             {0xF0, 0x9F, 0x98, 0x80}, {IAC, IAC}, {0xC2, 0x85}};
-      const Bytes& bytes = raw[pick(raw.size())];
-      out.insert(out.end(), bytes.begin(), bytes.end());
-      break;
-    }
-    default:
-      if (chance(3)) {
-        // The start of compression; the session stops there and the rest is compressed data.
-        out.insert(out.end(), {IAC, WILL, 86, IAC, SB, 86, IAC, SE});
-      } else {
-        append(out, "\r\n");
+      case 7: {
+        static const std::vector<std::uint8_t> verbs = {WILL, WONT, DO, DONT};
+        out.insert(out.end(), {IAC, verbs[pick(verbs.size())], options[pick(options.size())]});
+        break;
       }
-      break;
+      case 8:
+        if (chance(50)) {
+          out.insert(out.end(), {IAC, SB, 24, 1, IAC, SE});
+        } else if (chance(50)) {
+          // Aborted: never delivered, and what follows is data again.
+          out.insert(out.end(), {IAC, SB, 201, 'C', 'o', IAC, 'x'});
+        } else {
+          out.insert(out.end(), {IAC, SB, IAC, SE, IAC, SB, 24, 0, 'a', IAC, IAC, IAC, SE});
+        }
+        break;
+      case 9:
+        gmcp(out);
+        break;
+      case 10: {
+        // Raw bytes: malformed UTF-8, lone C1 bytes, a 0xFF data byte.
+        static const std::vector<Bytes> raw = {
+            {0xC3},     {0xE2, 0x82}, {0x80}, {0xED, 0xA0, 0x80}, {0xF0, 0x9F, 0x98, 0x80},
+            {IAC, IAC}, {0xC2, 0x85}};
+        const Bytes& bytes = raw[pick(raw.size())];
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        break;
+      }
+      default:
+        if (chance(3)) {
+          // The start of compression; the session stops there and the rest is compressed data.
+          out.insert(out.end(), {IAC, WILL, 86, IAC, SB, 86, IAC, SE});
+        } else {
+          append(out, "\r\n");
+        }
+        break;
     }
   }
 

@@ -102,11 +102,7 @@ TEST(DedupeCommLines, LinesAreDroppedOrShown) {
        "text:Ana:  | text:oi | text: e mais | break",
        1},
       {"main text stops short", {"Ana: oi"}, {"Ana: o", "\n"}, "text:Ana: o | break", 1},
-      {"two equal lines: only the older goes",
-       {"x", "x"},
-       {"x", "\n"},
-       "",
-       1},
+      {"two equal lines: only the older goes", {"x", "x"}, {"x", "\n"}, "", 1},
       {"other events go out while text is held",
        {"Ana: oi"},
        {"Ana: ", "<masked>", "<gmcp>", "oi", "\n"},
@@ -171,10 +167,12 @@ TEST(DedupeCommLines, CommLineOfTheSameReadMatchesThroughTheSession) {
   session.remote_enabled[201] = true;
   std::vector<SessionEvent> events;
   session_feed(session,
-               bytes({"Ana: ol\xE1\r\n", IAC, SB, 201, R"(Comm.Channel {"chan":"ooc","player":"Ana","msg":"Ana: olá"})", IAC,
-                      SE, "fim\r\n"}),
+               bytes({"Ana: ol\xE1\r\n", IAC, SB, 201,
+                      R"(Comm.Channel {"chan":"ooc","player":"Ana","msg":"Ana: olá"})", IAC, SE, "fim\r\n"}),
                events);
-  EXPECT_EQ(dedupe(session, std::move(events)), "gmcp:Comm.Channel {\"chan\":\"ooc\",\"msg\":\"Ana: ol\u00e1\",\"player\":\"Ana\"} | text:fim | break");
+  EXPECT_EQ(
+      dedupe(session, std::move(events)),
+      "gmcp:Comm.Channel {\"chan\":\"ooc\",\"msg\":\"Ana: ol\u00e1\",\"player\":\"Ana\"} | text:fim | break");
   EXPECT_EQ(describe(session.comm_events), "comm[ooc] text:Ana: ol\u00e1 | comm[ooc] break");
 }
 

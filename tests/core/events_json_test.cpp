@@ -8,7 +8,9 @@
 namespace quorath {
 namespace {
 
-RoutedEvent main_event(SessionEvent event) { return RoutedEvent{EventSink::Main, std::nullopt, std::move(event)}; }
+RoutedEvent main_event(SessionEvent event) {
+  return RoutedEvent{EventSink::Main, std::nullopt, std::move(event)};
+}
 
 TEST(EventsJson, ConnectionMessages) {
   const std::vector<std::pair<ConnectionEvent, std::string>> cases = {
@@ -43,8 +45,10 @@ TEST(EventsJson, EveryEventKind) {
       {main_event(TextEvent{"hi", {}}), R"({"sink":"main","t":"text","text":"hi","style":{}})"},
       {main_event(TextEvent{"x", full}),
        R"({"sink":"main","t":"text","text":"x","style":{"fg":12632256,"bg":0,"bold":true,"italic":true,"underline":true,"strike":true}})"},
-      {main_event(TextEvent{"x", background}), R"({"sink":"main","t":"text","text":"x","style":{"bg":16711680}})"},
-      {main_event(TextEvent{"x", underline}), R"({"sink":"main","t":"text","text":"x","style":{"underline":true}})"},
+      {main_event(TextEvent{"x", background}),
+       R"({"sink":"main","t":"text","text":"x","style":{"bg":16711680}})"},
+      {main_event(TextEvent{"x", underline}),
+       R"({"sink":"main","t":"text","text":"x","style":{"underline":true}})"},
       {main_event(BreakEvent{}), R"({"sink":"main","t":"break"})"},
       {main_event(ClearScreenEvent{}), R"({"sink":"main","t":"clearScreen"})"},
       {main_event(AlertEvent{}), R"({"sink":"main","t":"alert"})"},
@@ -54,10 +58,13 @@ TEST(EventsJson, EveryEventKind) {
        R"({"sink":"main","t":"notice","text":"Compression error (corrupt stream); connection data may be lost."})"},
       {main_event(InputMaskedEvent{true}), R"({"sink":"main","t":"inputMasked","masked":true})"},
       {main_event(InputMaskedEvent{false}), R"({"sink":"main","t":"inputMasked","masked":false})"},
-      {main_event(GmcpEvent{"Room.Info", JsonValue::parse(R"({"z":[1,2.5,null],"a":{"y":"\u00e9","b":false}})")}),
+      {main_event(
+           GmcpEvent{"Room.Info", JsonValue::parse(R"({"z":[1,2.5,null],"a":{"y":"\u00e9","b":false}})")}),
        R"({"sink":"main","t":"gmcp","package":"Room.Info","data":{"a":{"b":false,"y":"é"},"z":[1,2.5,null]}})"},
-      {main_event(GmcpEvent{"Core.Goodbye", nullptr}), R"({"sink":"main","t":"gmcp","package":"Core.Goodbye","data":null})"},
-      {main_event(StatusEvent{true, false}), R"({"sink":"main","t":"status","compressed":true,"gmcp":false})"},
+      {main_event(GmcpEvent{"Core.Goodbye", nullptr}),
+       R"({"sink":"main","t":"gmcp","package":"Core.Goodbye","data":null})"},
+      {main_event(StatusEvent{true, false}),
+       R"({"sink":"main","t":"status","compressed":true,"gmcp":false})"},
       {RoutedEvent{EventSink::Comm, "ooc", TextEvent{"oi", {}}},
        R"({"sink":"comm","channel":"ooc","t":"text","text":"oi","style":{}})"},
       {RoutedEvent{EventSink::Comm, std::nullopt, BreakEvent{}}, R"({"sink":"comm","t":"break"})"},
@@ -95,13 +102,14 @@ TEST(EventsJson, BatchKeepsOrderAndGmcpDataCannotBreakIt) {
   batch.push_back(main_event(GmcpEvent{"X", JsonValue(std::string("\xFF"))}));
   batch.push_back(RoutedEvent{EventSink::Comm, "say", BreakEvent{}});
   const std::string json = write_connection_event(ConnectionEvent::batch(std::move(batch)));
-  EXPECT_EQ(json, "{\"kind\":\"events\",\"events\":[{\"sink\":\"main\",\"t\":\"text\",\"text\":\"a\",\"style\":{}},"
-                  "{\"sink\":\"main\",\"t\":\"gmcp\",\"package\":\"X\",\"data\":\"\uFFFD\"},"
-                  "{\"sink\":\"comm\",\"channel\":\"say\",\"t\":\"break\"}]}");
+  EXPECT_EQ(json,
+            "{\"kind\":\"events\",\"events\":[{\"sink\":\"main\",\"t\":\"text\",\"text\":\"a\",\"style\":{}},"
+            "{\"sink\":\"main\",\"t\":\"gmcp\",\"package\":\"X\",\"data\":\"\uFFFD\"},"
+            "{\"sink\":\"comm\",\"channel\":\"say\",\"t\":\"break\"}]}");
 }
 
 class RecordingChannel : public ConnectionEventChannel {
-public:
+ public:
   void send_json_text(std::string text) override { sent.push_back(std::move(text)); }
   std::vector<std::string> sent;
 };
@@ -110,8 +118,9 @@ TEST(EventsJson, EmitSendsOneTextPerMessage) {
   RecordingChannel channel;
   emit_connection_event(channel, ConnectionEvent::connecting());
   emit_connection_event(channel, ConnectionEvent::disconnected("could not resolve to any address"));
-  EXPECT_EQ(channel.sent, (std::vector<std::string>{R"({"kind":"connecting"})",
-                                                    R"({"kind":"disconnected","reason":"could not resolve to any address"})"}));
+  EXPECT_EQ(channel.sent, (std::vector<std::string>{
+                              R"({"kind":"connecting"})",
+                              R"({"kind":"disconnected","reason":"could not resolve to any address"})"}));
 }
 
 } // namespace

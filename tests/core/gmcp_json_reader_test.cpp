@@ -14,7 +14,7 @@ namespace {
 TEST(GmcpJsonReader, AgreesWithTheFullReader) {
   struct Case {
     std::string text;
-    bool quick;  // the quick reader answers itself
+    bool quick; // the quick reader answers itself
   };
   const std::vector<Case> cases = {
       {R"({"hp":117,"maxhp":120,"mp":67,"maxmp":80})", true},

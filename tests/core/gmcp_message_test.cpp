@@ -21,7 +21,8 @@ Session gmcp_session() {
 
 std::string handle(Session& session, std::string_view message) {
   std::vector<SessionEvent> events;
-  handle_gmcp_message(session, std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), events);
+  handle_gmcp_message(
+      session, std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), events);
   return describe(events);
 }
 
@@ -33,7 +34,8 @@ TEST(GmcpMessage, SendOnlyWhileGmcpIsOn) {
 
   session.remote_enabled[201] = true;
   send_gmcp(session, "Char.Login", JsonValue::parse(R"({"z":1,"a":[true,null,"\u00e9"]})"));
-  EXPECT_EQ(hex(session.outgoing), hex(bytes({IAC, SB, 201, "Char.Login {\"a\":[true,null,\"\u00e9\"],\"z\":1}", IAC, SE})));
+  EXPECT_EQ(hex(session.outgoing),
+            hex(bytes({IAC, SB, 201, "Char.Login {\"a\":[true,null,\"\u00e9\"],\"z\":1}", IAC, SE})));
   session.outgoing.clear();
   send_gmcp_hello(session);
   EXPECT_EQ(hex(session.outgoing), hex(gmcp_hello_bytes()));
@@ -50,17 +52,17 @@ TEST(GmcpMessage, PackageAndBodyAreReadLeniently) {
       {"no space: data null", "Core.Goodbye", "gmcp:Core.Goodbye null"},
       {"split at the first space only", "A.B  [1, 2] ", "gmcp:A.B [1,2]"},
       {"Unicode white space around the body", "A.B \u00a0\u3000\"x\"\u2028", R"(gmcp:A.B "x")"},
-      {"raw line feed in a string is repaired", "A.B {\"msg\":\"one\ntwo\"}", R"(gmcp:A.B {"msg":"one\ntwo"})"},
+      {"raw line feed in a string is repaired", "A.B {\"msg\":\"one\ntwo\"}",
+       R"(gmcp:A.B {"msg":"one\ntwo"})"},
       {"raw tab after an escaped quote is repaired", "A.B [\"a\\\"\tb\"]", R"(gmcp:A.B ["a\"\tb"])"},
       {"not JSON at all", "A.B hello there", "gmcp:A.B null"},
       {"trailing garbage", "A.B {} x", "gmcp:A.B null"},
       {"empty body", "A.B ", "gmcp:A.B null"},
       {"invalid UTF-8 becomes U+FFFD", "A.B \"\xC3(\xFF\"", "gmcp:A.B \"\xEF\xBF\xBD(\xEF\xBF\xBD\""},
       {"empty message", "", "gmcp: null"},
-      {"nesting beyond 128 levels is refused", "A.B " + std::string(129, '[') + std::string(129, ']'), "gmcp:A.B null"},
-      {"nesting of 128 levels is read",
-       "A.B " + std::string(128, '[') + std::string(128, ']'),
-       nullptr},
+      {"nesting beyond 128 levels is refused", "A.B " + std::string(129, '[') + std::string(129, ']'),
+       "gmcp:A.B null"},
+      {"nesting of 128 levels is read", "A.B " + std::string(128, '[') + std::string(128, ']'), nullptr},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -93,7 +95,8 @@ TEST(GmcpMessage, RoomCharsStatusAndWhoListKeepNames) {
   EXPECT_EQ(session.own_name, "joana");
 
   EXPECT_FALSE(session.who_list.has_value());
-  handle(session, R"(Quorath.Who.List {"players":[{"name":"Bruno"},{"title":"x"},"Ana",{"name":"\u00c9der"}]})");
+  handle(session,
+         R"(Quorath.Who.List {"players":[{"name":"Bruno"},{"title":"x"},"Ana",{"name":"\u00c9der"}]})");
   EXPECT_EQ(session.who_list, (std::vector<std::string>{"bruno", "\u00e9der"}));
   handle(session, R"(Quorath.Who.List {"players":{}})");
   EXPECT_EQ(session.who_list, std::vector<std::string>{});
@@ -103,11 +106,15 @@ TEST(GmcpMessage, ChannelMessagesBecomeCommLines) {
   Session session = gmcp_session();
   session.config.comm_in_main = false;
   const std::string event =
-      handle(session, R"(Comm.Channel {"chan":"ooc","player":"Ana","msg":"\u001b[32mol\u00e1\u001b[0m todos\u0007"})");
+      handle(session,
+             R"(Comm.Channel {"chan":"ooc","player":"Ana","msg":"\u001b[32mol\u00e1\u001b[0m todos\u0007"})");
   // The gmcp event keeps the data as received.
-  EXPECT_EQ(event, R"(gmcp:Comm.Channel {"chan":"ooc","msg":"\u001b[32mol)" "\u00e1" R"(\u001b[0m todos\u0007","player":"Ana"})");
-  EXPECT_EQ(describe(session.comm_events),
-            "comm[ooc] text[fg=00C000]:ol\u00e1 | comm[ooc] text[fg=C0C0C0,bg=000000]: todos | comm[ooc] break");
+  EXPECT_EQ(event, R"(gmcp:Comm.Channel {"chan":"ooc","msg":"\u001b[32mol)"
+                   "\u00e1"
+                   R"(\u001b[0m todos\u0007","player":"Ana"})");
+  EXPECT_EQ(
+      describe(session.comm_events),
+      "comm[ooc] text[fg=00C000]:ol\u00e1 | comm[ooc] text[fg=C0C0C0,bg=000000]: todos | comm[ooc] break");
   ASSERT_EQ(session.recent_comm_lines.size(), 1u);
   EXPECT_EQ(session.recent_comm_lines.front(), (RecentCommLine{"ol\u00e1 todos", 0}));
 }
@@ -124,8 +131,10 @@ TEST(GmcpMessage, RouteCommLineNeedsText) {
       {"text missing", R"({"channel":"ooc"})", false, "", 0},
       {"text not a text", R"({"channel":"ooc","text":5})", false, "", 0},
       {"not an object", R"("hello")", false, "", 0},
-      {"no channel name", R"({"channel":null,"text":"oi\r\nmundo"})", false, "comm text:oi | comm break | comm text:mundo | comm break", 1},
-      {"comm in main: nothing remembered", R"({"channel":"ooc","text":"oi"})", true, "comm[ooc] text:oi | comm[ooc] break", 0},
+      {"no channel name", R"({"channel":null,"text":"oi\r\nmundo"})", false,
+       "comm text:oi | comm break | comm text:mundo | comm break", 1},
+      {"comm in main: nothing remembered", R"({"channel":"ooc","text":"oi"})", true,
+       "comm[ooc] text:oi | comm[ooc] break", 0},
       {"empty text still ends a line", R"({"channel":"ooc","text":""})", false, "comm[ooc] break", 1},
   };
   for (const Case& row : cases) {
@@ -156,7 +165,14 @@ TEST(GmcpMessage, SayFromNonPlayersStaysInTheMainWindow) {
       {"lower-case accented first letter", {}, {}, "", std::nullopt, "say", "\u00e9brio", true},
       {"first letter after digits and marks", {}, {}, "", std::nullopt, "say", "1 - a", true},
       {"someone unseen", {}, {}, "", Names{}, "say", "Um Algu\u00e9m", false},
-      {"someone unseen, but a mob of that name", {"algu\u00e9m"}, {}, "", std::nullopt, "say", "algu\u00e9m", true},
+      {"someone unseen, but a mob of that name",
+       {"algu\u00e9m"},
+       {},
+       "",
+       std::nullopt,
+       "say",
+       "algu\u00e9m",
+       true},
       {"capitalised, who list unknown", {}, {}, "", std::nullopt, "say", "Bruno", false},
       {"capitalised, not online", {}, {}, "", Names{"ana"}, "say", "Bruno", true},
       {"capitalised, online", {}, {}, "", Names{"bruno"}, "say", "Bruno", false},
@@ -182,7 +198,8 @@ TEST(GmcpMessage, SayFromNonPlayersStaysInTheMainWindow) {
     if (!row.talker.is_null()) data["talker"] = row.talker;
     std::vector<SessionEvent> events;
     const std::string message = "Comm.Channel.Text " + data.dump();
-    handle_gmcp_message(session, std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), events);
+    handle_gmcp_message(
+        session, std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), events);
     ASSERT_EQ(events.size(), 1u);
     const auto& gmcp = std::get<GmcpEvent>(events[0]);
     EXPECT_EQ(gmcp.data["npc"], row.non_player);
@@ -191,7 +208,8 @@ TEST(GmcpMessage, SayFromNonPlayersStaysInTheMainWindow) {
 }
 
 TEST(GmcpMessage, UnicodeTextHelpers) {
-  EXPECT_EQ(to_lower_unicode("\u00c2NGELA \u0130 \u03a3\u039f\u03a3"), "\u00e2ngela i\u0307 \u03c3\u03bf\u03c2");
+  EXPECT_EQ(to_lower_unicode("\u00c2NGELA \u0130 \u03a3\u039f\u03a3"),
+            "\u00e2ngela i\u0307 \u03c3\u03bf\u03c2");
   EXPECT_EQ(trim_unicode_white_space("\u2003 a b\u00a0\n"), "a b");
   EXPECT_EQ(trim_unicode_white_space(" \u00a0 "), "");
   EXPECT_EQ(count_scalar_values("a\u00e9\u20ac\U0001F600"), 4u);

@@ -25,23 +25,24 @@ TEST(LoginInput, SendLineEncodesEscapesAndEchoes) {
     const char* events;
   };
   const std::vector<Case> cases = {
-      {"auto still undecided sends windows-1252", Charset::Auto, false, true, false, "\u00e1", bytes({0xE1, "\r\n"}),
-       "echo:\u00e1"},
-      {"0xFF doubled once the server sent IAC", Charset::Cp1252, true, true, false, "\u00ff", bytes({0xFF, 0xFF, "\r\n"}),
-       "echo:\u00ff"},
-      {"0xFF single before the server sent IAC", Charset::Cp1252, false, true, false, "\u00ff", bytes({0xFF, "\r\n"}),
-       "echo:\u00ff"},
-      {"character missing from windows-1252", Charset::Cp1252, false, true, false, "a\u2192b", bytes({"a?b\r\n"}),
-       "echo:a\u2192b"},
-      {"UTF-8 sends the character's bytes", Charset::Utf8, true, true, false, "\u2192", bytes({0xE2, 0x86, 0x92, "\r\n"}),
-       "echo:\u2192"},
-      {"euro sign in windows-1252", Charset::Cp1252, false, true, false, "\u20ac", bytes({0x80, "\r\n"}), "echo:\u20ac"},
+      {"auto still undecided sends windows-1252", Charset::Auto, false, true, false, "\u00e1",
+       bytes({0xE1, "\r\n"}), "echo:\u00e1"},
+      {"0xFF doubled once the server sent IAC", Charset::Cp1252, true, true, false, "\u00ff",
+       bytes({0xFF, 0xFF, "\r\n"}), "echo:\u00ff"},
+      {"0xFF single before the server sent IAC", Charset::Cp1252, false, true, false, "\u00ff",
+       bytes({0xFF, "\r\n"}), "echo:\u00ff"},
+      {"character missing from windows-1252", Charset::Cp1252, false, true, false, "a\u2192b",
+       bytes({"a?b\r\n"}), "echo:a\u2192b"},
+      {"UTF-8 sends the character's bytes", Charset::Utf8, true, true, false, "\u2192",
+       bytes({0xE2, 0x86, 0x92, "\r\n"}), "echo:\u2192"},
+      {"euro sign in windows-1252", Charset::Cp1252, false, true, false, "\u20ac", bytes({0x80, "\r\n"}),
+       "echo:\u20ac"},
       {"local echo off: a break", Charset::Cp1252, false, false, false, "look", bytes({"look\r\n"}), "break"},
-      {"masked input: a break, and the mask lifts with the line", Charset::Cp1252, false, true, true, "secret",
-       bytes({"secret\r\n"}), "break | masked:0"},
+      {"masked input: a break, and the mask lifts with the line", Charset::Cp1252, false, true, true,
+       "secret", bytes({"secret\r\n"}), "break | masked:0"},
       {"empty line sends only CR LF", Charset::Cp1252, false, true, false, "", bytes({"\r\n"}), "echo:"},
-      {"line ends inside the line are sent as they are", Charset::Cp1252, false, true, false, "a\rb", bytes({"a\rb\r\n"}),
-       "echo:a\rb"},
+      {"line ends inside the line are sent as they are", Charset::Cp1252, false, true, false, "a\rb",
+       bytes({"a\rb\r\n"}), "echo:a\rb"},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
@@ -87,7 +88,8 @@ TEST(LoginInput, InputMaskFollowsPromptAndEcho) {
   const std::vector<Case> cases = {
       {"Portuguese prompt", "Senha: ", false, standard, false, "masked:1"},
       {"English prompt, no space", "Password:", false, standard, false, "masked:1"},
-      {"any letter case and spaces around the colon", "Your PASSWORD  :  ", false, standard, false, "masked:1"},
+      {"any letter case and spaces around the colon", "Your PASSWORD  :  ", false, standard, false,
+       "masked:1"},
       {"no-break space after the colon", "senha:\u00a0", false, standard, false, "masked:1"},
       {"text after the prompt", "Senha: x", false, standard, false, ""},
       {"the word without a colon", "the password is", false, standard, false, ""},
@@ -149,10 +151,11 @@ TEST(LoginInput, AutoLoginSendsNameThenPassword) {
       std::vector<SessionEvent> events;
       session_feed(session, chunk, events);
       update_input_mask(session, events);
-      const bool prompt = std::ranges::any_of(events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
+      const bool prompt = std::ranges::any_of(
+          events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
       for (RoutedEvent& routed : auto_login_step(session, prompt)) sent.push_back(std::move(routed));
     };
-    read(bytes({IAC, GA}));  // no text yet: nothing typed
+    read(bytes({IAC, GA})); // no text yet: nothing typed
     read(bytes({"Bem-vindo! Nome: "}));
     read(bytes({"\r\nSenha: "}));
     read(bytes({"\r\nOla.\r\n"}));
@@ -176,7 +179,8 @@ TEST(LoginInput, AutoLoginSendsEachLineOnce) {
 }
 
 TEST(LoginInput, EscapeIacDoublesEveryFF) {
-  EXPECT_EQ(hex(escape_iac(bytes({0xFF, "a", 0xFF, 0xFF}))), hex(bytes({0xFF, 0xFF, "a", 0xFF, 0xFF, 0xFF, 0xFF})));
+  EXPECT_EQ(hex(escape_iac(bytes({0xFF, "a", 0xFF, 0xFF}))),
+            hex(bytes({0xFF, 0xFF, "a", 0xFF, 0xFF, 0xFF, 0xFF})));
   EXPECT_TRUE(escape_iac({}).empty());
 }
 
@@ -191,7 +195,8 @@ TEST(LoginPromptPattern, WhiteSpaceClassesFollowUnicode) {
       {R"([[:alpha:]\s]x)", R"([[:alpha:]\t-\r\x{85}\p{Z}]x)"},
       {R"(\d\w$)", R"(\d\w$)"},
   };
-  for (const auto& [pattern, widened] : cases) EXPECT_EQ(widen_white_space_classes(pattern), widened) << pattern;
+  for (const auto& [pattern, widened] : cases)
+    EXPECT_EQ(widen_white_space_classes(pattern), widened) << pattern;
 }
 
 TEST(LoginPromptPattern, MatchesAnywhereAndFailsQuietly) {

@@ -25,8 +25,8 @@ TEST(SessionCommands, SetAllowGmcp) {
   };
   const std::vector<Case> cases = {
       {"allowed before any offer: nothing yet", false, false, false, true, "", ""},
-      {"allowed after an offer: DO and hello", true, false, false, true, hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()),
-       "status:-g"},
+      {"allowed after an offer: DO and hello", true, false, false, true,
+       hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()), "status:-g"},
       {"allowed while on: nothing", true, true, false, true, "", ""},
       {"refused while on: DONT", true, true, false, false, hex(bytes({IAC, DONT, 201})), "status:--"},
       {"refused while off: nothing", true, false, false, false, "", ""},

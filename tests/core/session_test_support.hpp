@@ -18,8 +18,8 @@ namespace quorath::testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
-                              GA = 249, NOP = 241, SE = 240;
+inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, GA = 249,
+                              NOP = 241, SE = 240;
 
 // One piece of a stream: text (its bytes as written) or one byte value.
 struct Piece {
@@ -97,7 +97,8 @@ inline std::string describe(std::span<const RoutedEvent> events) {
   std::string out;
   for (const RoutedEvent& routed : events) {
     std::string prefix;
-    if (routed.sink == EventSink::Comm) prefix = "comm" + (routed.channel ? "[" + *routed.channel + "]" : std::string()) + " ";
+    if (routed.sink == EventSink::Comm)
+      prefix = "comm" + (routed.channel ? "[" + *routed.channel + "]" : std::string()) + " ";
     out += (out.empty() ? "" : " | ") + prefix + describe(routed.event);
   }
   return out;
@@ -126,11 +127,12 @@ namespace quorath::testing {
 
 // What the client announces when GMCP goes on, byte for byte.
 inline Bytes gmcp_hello_bytes() {
-  return bytes({IAC, SB, 201, R"(Core.Hello {"client":"Quorath Client","version":"0.1.12"})", IAC, SE, IAC, SB, 201,
-                R"(Core.Supports.Set ["Core 1","Char 1","Char.Items 1","Char.Afflictions 1","Char.Defences 1",)"
-                R"("Comm 1","Comm.Channel 1","Room 1","Quorath.Bonus 1","Quorath.Who 1","Quorath.Highlight 1",)"
-                R"("Quorath.Admin 1","Quorath.Group 1","Quorath.Combat 1"])",
-                IAC, SE});
+  return bytes(
+      {IAC, SB, 201, R"(Core.Hello {"client":"Quorath Client","version":"0.1.12"})", IAC, SE, IAC, SB, 201,
+       R"(Core.Supports.Set ["Core 1","Char 1","Char.Items 1","Char.Afflictions 1","Char.Defences 1",)"
+       R"("Comm 1","Comm.Channel 1","Room 1","Quorath.Bonus 1","Quorath.Who 1","Quorath.Highlight 1",)"
+       R"("Quorath.Admin 1","Quorath.Group 1","Quorath.Combat 1"])",
+       IAC, SE});
 }
 
 } // namespace quorath::testing

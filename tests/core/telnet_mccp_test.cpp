@@ -17,7 +17,9 @@ using namespace quorath::testing;
 Bytes deflate_zlib(std::string_view text) {
   uLongf size = compressBound(static_cast<uLong>(text.size()));
   Bytes out(size);
-  EXPECT_EQ(compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), static_cast<uLong>(text.size())), Z_OK);
+  EXPECT_EQ(compress(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()),
+                     static_cast<uLong>(text.size())),
+            Z_OK);
   out.resize(size);
   return out;
 }
@@ -107,7 +109,8 @@ TEST(TelnetMccp, DecompressorInflatesAcrossSteps) {
       input = input.subspan(step.consumed);
       pos += step.consumed;
       status = step.status;
-      ASSERT_TRUE(status == InflateStatus::Ok || status == InflateStatus::StreamEnd || status == InflateStatus::BufferError);
+      ASSERT_TRUE(status == InflateStatus::Ok || status == InflateStatus::StreamEnd ||
+                  status == InflateStatus::BufferError);
       if (step.produced < room.size() && input.empty()) break;
     } while (status != InflateStatus::StreamEnd);
   }

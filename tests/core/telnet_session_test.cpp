@@ -38,11 +38,22 @@ SessionConfig config_of(const FeedCase& row) {
 
 TEST(TelnetSession, TokenizerAndOptionPolicy) {
   const std::vector<FeedCase> cases = {
-      {"escaped 0xFF is one data byte", {bytes({"a", IAC, IAC, "b"})}, "text:a\xC3\xBF" "b", ""},
+      {"escaped 0xFF is one data byte",
+       {bytes({"a", IAC, IAC, "b"})},
+       "text:a\xC3\xBF"
+       "b",
+       ""},
       {"text, GA, text: two runs", {bytes({"abc", IAC, GA, "def"})}, "text:abc | text:def", ""},
-      {"NOP and a stray SE are ignored", {bytes({"a", IAC, NOP, "b", IAC, SE, "c"})}, "text:a | text:b | text:c", ""},
+      {"NOP and a stray SE are ignored",
+       {bytes({"a", IAC, NOP, "b", IAC, SE, "c"})},
+       "text:a | text:b | text:c",
+       ""},
       {"IAC before a letter drops the letter", {bytes({"ab", IAC, "xcd"})}, "text:ab | text:cd", ""},
-      {"chunk ends with IAC", {bytes({"ab", IAC}), bytes({IAC, "cd"})}, "text:ab | text:\xC3\xBF" "cd", ""},
+      {"chunk ends with IAC",
+       {bytes({"ab", IAC}), bytes({IAC, "cd"})},
+       "text:ab | text:\xC3\xBF"
+       "cd",
+       ""},
       {"chunk ends with IAC WILL", {bytes({IAC, WILL}), bytes({1})}, "", hex(bytes({IAC, DO, 1}))},
       {"chunk ends inside a terminal-type request",
        {bytes({IAC, SB, 24}), bytes({1, IAC}), bytes({SE, "x"})},
@@ -52,10 +63,16 @@ TEST(TelnetSession, TokenizerAndOptionPolicy) {
        {bytes({IAC, SB, 24, 1, IAC, "xyz"})},
        "text:yz",
        ""},
-      {"IAC SB IAC SE is an empty subnegotiation of option 0", {bytes({IAC, SB, IAC, SE, "k"})}, "text:k", ""},
+      {"IAC SB IAC SE is an empty subnegotiation of option 0",
+       {bytes({IAC, SB, IAC, SE, "k"})},
+       "text:k",
+       ""},
       {"WILL ECHO twice: one DO", {bytes({IAC, WILL, 1, IAC, WILL, 1})}, "", hex(bytes({IAC, DO, 1}))},
       {"WONT ECHO while off: no reply", {bytes({IAC, WONT, 1})}, "", ""},
-      {"WILL then WONT ECHO", {bytes({IAC, WILL, 1, IAC, WONT, 1})}, "", hex(bytes({IAC, DO, 1, IAC, DONT, 1}))},
+      {"WILL then WONT ECHO",
+       {bytes({IAC, WILL, 1, IAC, WONT, 1})},
+       "",
+       hex(bytes({IAC, DO, 1, IAC, DONT, 1}))},
       {"WILL EOR accepted", {bytes({IAC, WILL, 25})}, "", hex(bytes({IAC, DO, 25}))},
       {"an option refused once is never refused again in either direction",
        {bytes({IAC, WILL, 5, IAC, DO, 5, IAC, WILL, 5})},
@@ -87,14 +104,25 @@ TEST(TelnetSession, TokenizerAndOptionPolicy) {
        {bytes({IAC, WILL, 201, IAC, WONT, 201})},
        "status:-g | status:--",
        hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()) + " " + hex(bytes({IAC, DONT, 201}))},
-      {"GMCP not allowed: one DONT", {bytes({IAC, WILL, 201, IAC, WILL, 201, IAC, WONT, 201})}, "",
-       hex(bytes({IAC, DONT, 201})), true, false},
-      {"GMCP message while GMCP is off makes no event", {bytes({IAC, SB, 201, "Core.Ping {}", IAC, SE})}, "", ""},
+      {"GMCP not allowed: one DONT",
+       {bytes({IAC, WILL, 201, IAC, WILL, 201, IAC, WONT, 201})},
+       "",
+       hex(bytes({IAC, DONT, 201})),
+       true,
+       false},
+      {"GMCP message while GMCP is off makes no event",
+       {bytes({IAC, SB, 201, "Core.Ping {}", IAC, SE})},
+       "",
+       ""},
       {"GMCP message while on makes a gmcp event",
        {bytes({IAC, WILL, 201}), bytes({IAC, SB, 201, "Char.Vitals {\"hp\":5}", IAC, SE})},
        "status:-g | gmcp:Char.Vitals {\"hp\":5}",
        hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes())},
-      {"MCCP2 not allowed: DONT once", {bytes({IAC, WILL, 86, IAC, WILL, 86})}, "", hex(bytes({IAC, DONT, 86})), false},
+      {"MCCP2 not allowed: DONT once",
+       {bytes({IAC, WILL, 86, IAC, WILL, 86})},
+       "",
+       hex(bytes({IAC, DONT, 86})),
+       false},
       {"start sequence without an accepted offer is ignored",
        {bytes({IAC, SB, 86, IAC, SE, "plain"})},
        "text:plain",
@@ -143,8 +171,8 @@ TEST(TelnetSession, TerminalTypesCycleInFiveSteps) {
     EXPECT_EQ(hex(std::span(out).first(4)), hex(bytes({IAC, SB, 24, 0})));
     names.emplace_back(out.begin() + 4, out.end() - 2);
   }
-  EXPECT_EQ(names, (std::vector<std::string>{"pueblo", "ansi", "network-virtual-terminal", "unknown", "unknown",
-                                             "pueblo", "ansi"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"pueblo", "ansi", "network-virtual-terminal", "unknown",
+                                             "unknown", "pueblo", "ansi"}));
   EXPECT_TRUE(events.empty());
 }
 
@@ -214,7 +242,8 @@ TEST(TelnetSession, SetLoginReplacesAndClearsSentFlags) {
 }
 
 TEST(TelnetSession, FrameSubnegotiationDoublesIac) {
-  EXPECT_EQ(hex(frame_subnegotiation(201, bytes({"a", 255, "b"}))), hex(bytes({IAC, SB, 201, "a", IAC, IAC, "b", IAC, SE})));
+  EXPECT_EQ(hex(frame_subnegotiation(201, bytes({"a", 255, "b"}))),
+            hex(bytes({IAC, SB, 201, "a", IAC, IAC, "b", IAC, SE})));
   EXPECT_EQ(hex(frame_subnegotiation(24, {})), hex(bytes({IAC, SB, 24, IAC, SE})));
 }
 

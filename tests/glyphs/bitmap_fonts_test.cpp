@@ -32,9 +32,9 @@ class TempFolder {
 
 TEST(BitmapFontName, OnlyFonAndFntExtensionsInAnyCase) {
   const std::pair<std::string, bool> cases[] = {
-      {"x.fon", true},     {"x.FON", true},      {"x.Fnt", true},  {"a.b.fnt", true},
-      {".fon", false},     {"x.fon.bak", false}, {"xfon", false},  {"x.fo", false},
-      {"x.fonx", false},   {"x.", false},        {"x.ttf", false}, {"x.\xff\xfe\xfd", false},
+      {"x.fon", true},         {"x.FON", true},      {"x.Fnt", true},  {"a.b.fnt", true},
+      {".fon", false},         {"x.fon.bak", false}, {"xfon", false},  {"x.fo", false},
+      {"x.fonx", false},       {"x.", false},        {"x.ttf", false}, {"x.\xff\xfe\xfd", false},
       {"x.f\xc3\xb6n", false},
   };
   for (const auto& [name, found] : cases) EXPECT_EQ(is_bitmap_font_name(name), found) << name;
@@ -49,7 +49,7 @@ TEST(CollectBitmapFontFiles, WalksThreeLevelsBelowTheFolder) {
   folder.file("a/b/c/notes.txt");
   folder.file("a/.fon");
   folder.file("a/b/x.fon.bak");
-  fs::create_directories(folder.path() / "a/b/c/folder.fon");  // a folder at depth 0 is named like a file
+  fs::create_directories(folder.path() / "a/b/c/folder.fon"); // a folder at depth 0 is named like a file
   fs::create_symlink(folder.path() / "a/b", folder.path() / "link");
   std::vector<fs::path> files;
   collect_bitmap_font_files(folder.path(), 3, files);
@@ -63,7 +63,8 @@ TEST(CollectBitmapFontFiles, WalksThreeLevelsBelowTheFolder) {
 
 TEST(BitmapFontFolders, HomeFoldersComeFirstWhenHomeIsSetWhateverItsBytes) {
   const std::vector<fs::path> extra{"/data/fonts"};
-  const std::vector<fs::path> system{"/Library/Fonts", "/usr/share/fonts", "/usr/local/share/fonts", "/data/fonts"};
+  const std::vector<fs::path> system{"/Library/Fonts", "/usr/share/fonts", "/usr/local/share/fonts",
+                                     "/data/fonts"};
   EXPECT_EQ(bitmap_font_folders(std::nullopt, extra), system);
   auto with_home = system;
   with_home.insert(with_home.begin(), {"/h/Library/Fonts", "/h/.local/share/fonts", "/h/.fonts"});
@@ -88,15 +89,18 @@ TEST(ScanBitmapFonts, GroupsWineFontsIntoFamiliesOfAnsiAndOemStrikes) {
   for (const auto& family : families) names.push_back(family.name);
   std::ranges::sort(names);
   // Only faces of charset 0 are in Wine's set; the Japanese FixedSys (charset 128) is left out.
-  EXPECT_EQ(names, (std::vector<std::string>{"Courier", "Fixedsys", "MS Sans Serif", "Small Fonts", "System"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Courier", "Fixedsys", "MS Sans Serif", "Small Fonts", "System"}));
 
   const BitmapFamily* sans = family_named(families, "MS Sans Serif");
   ASSERT_NE(sans, nullptr);
   std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> strikes;
-  for (const auto& s : sans->strikes) strikes.emplace_back(s.pixel_height, s.vertical_resolution, s.nominal_point_size);
+  for (const auto& s : sans->strikes)
+    strikes.emplace_back(s.pixel_height, s.vertical_resolution, s.nominal_point_size);
   std::ranges::sort(strikes);
   // 13, 16 and 20 px at 96 dpi and 16 and 20 px at 120 dpi; the other code-page files repeat them.
-  EXPECT_EQ(strikes, (decltype(strikes){{13, 96, 8}, {16, 96, 10}, {16, 120, 8}, {20, 96, 12}, {20, 120, 10}}));
+  EXPECT_EQ(strikes,
+            (decltype(strikes){{13, 96, 8}, {16, 96, 10}, {16, 120, 8}, {20, 96, 12}, {20, 120, 10}}));
 
   const BitmapFamily* fixedsys = family_named(families, "Fixedsys");
   ASSERT_NE(fixedsys, nullptr);
@@ -122,7 +126,7 @@ TEST(ScanBitmapFonts, KeepsTheFirstOfRepeatedStrikesAndSkipsWhatDoesNotOpen) {
   const auto families = scan_bitmap_fonts(library->get(), {folder.path() / "a", folder.path()});
   ASSERT_EQ(families.size(), 1u);
   EXPECT_EQ(families[0].name, "Fixedsys");
-  ASSERT_EQ(families[0].strikes.size(), 1u);  // same pixel height and resolution: the first stays
+  ASSERT_EQ(families[0].strikes.size(), 1u); // same pixel height and resolution: the first stays
   EXPECT_EQ(families[0].strikes[0].path.filename(), "first.fon");
   EXPECT_EQ(families[0].strikes[0].charset, 0);
 }
@@ -141,13 +145,17 @@ TEST(FamilyNames, EqualityFoldsOnlyAsciiCapitals) {
     std::string_view a, b;
     bool equal;
   } cases[] = {
-      {"Terminal", "TERMINAL", true},  {"Terminal", "terminal ", false}, {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9", false},
-      {"a-b_c", "A-B_C", true},        {"", "", true},                   {"[", "{", false},
+      {"Terminal", "TERMINAL", true},
+      {"Terminal", "terminal ", false},
+      {"\xc3\x89t\xc3\xa9", "\xc3\xa9t\xc3\xa9", false},
+      {"a-b_c", "A-B_C", true},
+      {"", "", true},
+      {"[", "{", false},
   };
   for (const auto& c : cases) EXPECT_EQ(family_names_equal(c.a, c.b), c.equal) << c.a << " / " << c.b;
   EXPECT_EQ(lowercase_family_name("\xc3\x89T\xc3\x89 Mono"), "\xc3\xa9t\xc3\xa9 mono");
   EXPECT_EQ(lowercase_family_name("DejaVu Sans MONO"), "dejavu sans mono");
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -34,12 +34,14 @@ TEST(OpenFace, BitmapStrikeIsTheNearestHeightAndA96DpiStrikeWinsTies) {
   const struct {
     const char* family;
     std::uint32_t size;
-    std::int32_t line_height;  // 13: the first strike; 16: the second
+    std::int32_t line_height; // 13: the first strike; 16: the second
   } cases[] = {
-      {"Both96", 14, 13}, {"Both96", 15, 16}, {"Both96", 20, 16}, {"Both96", 0, 13},
+      {"Both96", 14, 13},  {"Both96", 15, 16},  {"Both96", 20, 16}, {"Both96", 0, 13},
       {"First72", 14, 16}, {"First72", 13, 13}, {"Both72", 14, 13},
   };
-  for (const auto& c : cases) EXPECT_EQ(line_height_of(engine, test::spec(c.family, c.size)), c.line_height) << c.family << " " << c.size;
+  for (const auto& c : cases)
+    EXPECT_EQ(line_height_of(engine, test::spec(c.family, c.size)), c.line_height)
+        << c.family << " " << c.size;
 }
 
 TEST(OpenFace, BitmapFamiliesMatchIgnoringAsciiCaseWithOneCacheKeyPerSpelling) {
@@ -97,8 +99,9 @@ TEST(OpenFace, DatabaseFallbacksAndTheFamilyUsed) {
   } cases[] = {
       {test::spec("DejaVu Sans", 16), "DejaVu Sans", "Book", false},
       {test::spec("No Such Family", 16), "Liberation Mono", "Regular", false},
-      {test::spec("No Such Family", 16, Antialias::Gray, true, true), "Liberation Mono", "Bold Italic", false},
-      {test::spec("liberation mono", 16), "Liberation Mono", "Regular", false},  // names match exactly
+      {test::spec("No Such Family", 16, Antialias::Gray, true, true), "Liberation Mono", "Bold Italic",
+       false},
+      {test::spec("liberation mono", 16), "Liberation Mono", "Regular", false}, // names match exactly
       {test::spec("DejaVu Sans", 16, Antialias::Off, true, true), "DejaVu Sans", "Bold Oblique", false},
   };
   for (const auto& c : cases) {
@@ -119,7 +122,8 @@ TEST(OpenFace, DatabaseFallbacksAndTheFamilyUsed) {
 
 TEST(OpenFace, GenericMonospaceDecidesLastAndAnEmptyDatabaseHasNoFont) {
   auto engine = test::make_test_engine({}, {}, false);
-  EXPECT_EQ(open_face(engine, test::spec("Anything", 16)), std::unexpected(std::string("no usable font installed")));
+  EXPECT_EQ(open_face(engine, test::spec("Anything", 16)),
+            std::unexpected(std::string("no usable font installed")));
   auto database = SystemFontDatabase::create(GenericFamilies{.monospace = "Os2Only"});
   ASSERT_TRUE(database);
   database->load_folder(test::fixture_folder);
@@ -127,7 +131,7 @@ TEST(OpenFace, GenericMonospaceDecidesLastAndAnEmptyDatabaseHasNoFont) {
   auto face = open_face(engine, test::spec("Anything", 16, Antialias::Off, true, true));
   ASSERT_TRUE(face) << face.error();
   EXPECT_EQ((*face)->family, "Os2Only");
-  EXPECT_TRUE((*face)->synthetic_bold);  // weight 400 served for bold
+  EXPECT_TRUE((*face)->synthetic_bold); // weight 400 served for bold
 }
 
 TEST(OpenFace, SyntheticBoldFollowsTheWeightOfTheFaceFound) {
@@ -184,7 +188,8 @@ TEST(Engine, TheBuiltinFamilyIsServedBeforeAnyFaceIsResolved) {
   ASSERT_TRUE(metrics);
   EXPECT_EQ(*metrics, (FontMetrics{"Quorath Mono", 13, 3, 16, 9, true, true, true, 1, 1}));
   // Anything else goes to face resolution, even an empty text, and fails there.
-  EXPECT_EQ(serve_rasterize(engine, test::spec("Quorath Mono ", 16), ""), std::unexpected(std::string("no usable font installed")));
+  EXPECT_EQ(serve_rasterize(engine, test::spec("Quorath Mono ", 16), ""),
+            std::unexpected(std::string("no usable font installed")));
   EXPECT_TRUE(engine.face_cache.empty());
 }
 
@@ -196,8 +201,10 @@ const FontFamily* entry_named(const std::vector<FontFamily>& families, std::stri
 TEST(ListFamilies, JoinsDatabaseBitmapEmbeddedAndBuiltinFamiliesSortedByLowerCasedName) {
   auto engine = test::make_test_engine({test::dejavu_fonts, test::liberation_fonts}, {test::wine_fonts});
   engine.bitmap_families.push_back(BitmapFamily{"dejavu sans mono", {strike(0, 13, 96, 8)}});
-  engine.bitmap_families.push_back(BitmapFamily{"Only72", {strike(0, 16, 72, 12), strike(1, 12, 72, 9), strike(2, 9, 72, 9)}});
-  engine.bitmap_families.push_back(BitmapFamily{"Mixed", {strike(0, 10, 96, 8, true), strike(1, 13, 96, 10, false), strike(2, 16, 72, 12, true)}});
+  engine.bitmap_families.push_back(
+      BitmapFamily{"Only72", {strike(0, 16, 72, 12), strike(1, 12, 72, 9), strike(2, 9, 72, 9)}});
+  engine.bitmap_families.push_back(BitmapFamily{
+      "Mixed", {strike(0, 10, 96, 8, true), strike(1, 13, 96, 10, false), strike(2, 16, 72, 12, true)}});
   engine.bitmap_families.push_back(BitmapFamily{"QUORATH MONO", {strike(0, 13, 96, 20)}});
   const auto families = list_families(engine);
 
@@ -213,10 +220,10 @@ TEST(ListFamilies, JoinsDatabaseBitmapEmbeddedAndBuiltinFamiliesSortedByLowerCas
   } cases[] = {
       {"Fixedsys Excelsior 3.01", true, std::vector<std::uint32_t>{12}},
       {"Quorath Mono", true, std::vector<std::uint32_t>{10, 12, 15}},
-      {"MS Sans Serif", false, std::vector<std::uint32_t>{8, 10, 12}},  // the 120 dpi strikes left out
+      {"MS Sans Serif", false, std::vector<std::uint32_t>{8, 10, 12}}, // the 120 dpi strikes left out
       {"Fixedsys", true, std::vector<std::uint32_t>{9}},
       {"System", false, std::vector<std::uint32_t>{10}},
-      {"DejaVu Sans Mono", true, std::nullopt},  // hides the bitmap family of the same name
+      {"DejaVu Sans Mono", true, std::nullopt}, // hides the bitmap family of the same name
       {"DejaVu Sans", false, std::nullopt},
       {"Liberation Mono", true, std::nullopt},
       {"Only72", true, std::vector<std::uint32_t>{9, 12}},
@@ -238,7 +245,8 @@ TEST(ListFamilies, JoinsDatabaseBitmapEmbeddedAndBuiltinFamiliesSortedByLowerCas
 
 TEST(SortFamilyList, OrdersByLowerCasedUtf8BytesWithPrefixesFirst) {
   std::vector<FontFamily> families;
-  for (const char* name : {"beta", "\xc3\x81ngel", "Alpha2", "alp", "Alpha"}) families.push_back(FontFamily{name, false, {}});
+  for (const char* name : {"beta", "\xc3\x81ngel", "Alpha2", "alp", "Alpha"})
+    families.push_back(FontFamily{name, false, {}});
   sort_family_list(families);
   std::vector<std::string> names;
   for (const auto& family : families) names.push_back(family.name);
@@ -263,5 +271,5 @@ TEST(CreateGlyphEngine, AFailingLibraryIsTheFreetypeErrorsText) {
   EXPECT_EQ(engine.error(), "Invalid argument");
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

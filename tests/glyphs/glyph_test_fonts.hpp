@@ -31,4 +31,4 @@ inline FontSpec spec(std::string family, std::uint32_t size_px, Antialias antial
   return FontSpec{std::move(family), size_px, bold, italic, antialias};
 }
 
-}  // namespace quorath::test
+} // namespace quorath::test

@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A VDMX table: header, ratio records, group offsets and groups, as the table's layout has them.
 struct VdmxGroup {
-  std::vector<std::array<int, 3>> entries;  // yPelHeight, yMax, yMin
+  std::vector<std::array<int, 3>> entries; // yPelHeight, yMax, yMin
 };
 Bytes vdmx_table(std::vector<std::array<std::uint8_t, 3>> ratios, std::vector<VdmxGroup> groups,
                  std::optional<std::size_t> declared_ratios = {}) {
@@ -26,7 +26,8 @@ Bytes vdmx_table(std::vector<std::array<std::uint8_t, 3>> ratios, std::vector<Vd
     out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
     out.push_back(static_cast<std::uint8_t>(v & 0xFF));
   };
-  u16(1), u16(static_cast<int>(groups.size())), u16(static_cast<int>(declared_ratios.value_or(ratios.size())));
+  u16(1), u16(static_cast<int>(groups.size())),
+      u16(static_cast<int>(declared_ratios.value_or(ratios.size())));
   for (auto [x, y0, y1] : ratios) out.insert(out.end(), {1, x, y0, y1});
   // Ratio record i uses group i; the groups follow the offsets back to back.
   std::size_t offset = out.size() + 2 * ratios.size();
@@ -74,7 +75,7 @@ TEST(Vdmx, ChoosesTheFirstCoveringRatioAndTheEntryOfTheSize) {
 
 TEST(Vdmx, EntryCountIsBoundedByTheTableLength) {
   Bytes table = vdmx_table({{1, 1, 1}}, {{{{15, 12, -3}, {16, 13, -3}}}});
-  table[table.size() - 16] = 0x7F;  // recs claims far more entries than the table holds
+  table[table.size() - 16] = 0x7F; // recs claims far more entries than the table holds
   EXPECT_EQ(vdmx_ascent_descent(table, 16), (AscentDescent{13, 3}));
   EXPECT_EQ(vdmx_ascent_descent(table, 99), std::nullopt);
 }
@@ -83,8 +84,8 @@ TEST(Os2Metrics, ScalesWindowsAscentAndDescentRoundingHalvesAway) {
   EXPECT_EQ(os2_ascent_descent(1854, 434, 2048, 13), (AscentDescent{12, 3}));
   EXPECT_EQ(os2_ascent_descent(130, 30, 160, 16), (AscentDescent{13, 3}));
   EXPECT_EQ(os2_ascent_descent(130, 30, 160, 17), (AscentDescent{14, 3}));
-  EXPECT_EQ(os2_ascent_descent(1, 3, 2, 1), (AscentDescent{1, 2}));  // 0.5 and 1.5 away from zero
-  EXPECT_EQ(os2_ascent_descent(800, 200, 0, 2), (AscentDescent{1600, 400}));  // 0 units per em taken as 1
+  EXPECT_EQ(os2_ascent_descent(1, 3, 2, 1), (AscentDescent{1, 2}));          // 0.5 and 1.5 away from zero
+  EXPECT_EQ(os2_ascent_descent(800, 200, 0, 2), (AscentDescent{1600, 400})); // 0 units per em taken as 1
   EXPECT_EQ(os2_ascent_descent(65535, 0, 1, 4294967295u).ascent, std::numeric_limits<std::int32_t>::max());
 }
 
@@ -95,13 +96,13 @@ TEST(Underline, ScalesPositionBelowBaselineAndKeepsAtLeastOnePixel) {
     std::uint32_t size;
     Underline expected;
   } cases[] = {
-      {-15, 10, 160, 16, {2, 1}},     // 1.5 away from zero; 1.0
-      {-217, 150, 2048, 13, {1, 1}},  // 1.38 and 0.95
+      {-15, 10, 160, 16, {2, 1}},    // 1.5 away from zero; 1.0
+      {-217, 150, 2048, 13, {1, 1}}, // 1.38 and 0.95
       {-100, 50, 1000, 40, {4, 2}},
-      {100, 0, 1000, 40, {1, 1}},     // above the baseline and zero thickness become 1
-      {-1, 1, 1, 16, {16, 16}},       // 1 unit per em
-      {-3, 1, 0, 2, {6, 2}},          // 0 units per em taken as 1
-      {-1, 1, 40000, 40000, {40000, 40000}},  // 40000 read as a signed number is below 2: taken as 1
+      {100, 0, 1000, 40, {1, 1}},            // above the baseline and zero thickness become 1
+      {-1, 1, 1, 16, {16, 16}},              // 1 unit per em
+      {-3, 1, 0, 2, {6, 2}},                 // 0 units per em taken as 1
+      {-1, 1, 40000, 40000, {40000, 40000}}, // 40000 read as a signed number is below 2: taken as 1
   };
   for (const auto& c : cases) {
     EXPECT_EQ(scalable_underline(c.position, c.thickness, c.units, c.size), c.expected)
@@ -133,7 +134,7 @@ TEST(ComputeMetrics, VerticalMetricsComeFromVdmxThenOs2ThenTheSize) {
       {"VdmxRatioOrder", 20, 16, 4, 20, 12, 3, 1},
       // The first matching record lacks 16 px: OS/2 (12.8, 3.2), not the later record's 30/30.
       {"VdmxFirstGroupLacks", 16, 13, 3, 16, 10, 2, 1},
-      {"VdmxFirstGroupLacks", 20, 17, 5, 22, 12, 3, 1},  // its first group has 20 px
+      {"VdmxFirstGroupLacks", 20, 17, 5, 22, 12, 3, 1}, // its first group has 20 px
       {"VdmxShort", 16, 13, 3, 16, 10, 2, 1},
       // 2048 units per em, 1854/434 at 13 px: 11.768 and 2.755; underline -292 units: 1.85.
       {"Os2Only", 13, 12, 3, 15, 8, 2, 1},
@@ -169,7 +170,8 @@ TEST(ComputeMetrics, WithoutOs2TheSizeMetricsAreRaisedToWholePixels) {
 TEST(ComputeMetrics, TheEmbeddedFontAt16And17Pixels) {
   auto engine = test::make_test_engine({}, {});
   for (auto [size, ascent, descent] : {std::tuple{16, 13, 3}, std::tuple{17, 14, 3}}) {
-    auto metrics = serve_metrics(engine, test::spec("Fixedsys Excelsior 3.01", static_cast<std::uint32_t>(size), Antialias::Lcd));
+    auto metrics = serve_metrics(
+        engine, test::spec("Fixedsys Excelsior 3.01", static_cast<std::uint32_t>(size), Antialias::Lcd));
     ASSERT_TRUE(metrics) << metrics.error();
     EXPECT_EQ(metrics->family, "Fixedsys Excelsior 3.01");
     EXPECT_EQ(metrics->ascent, ascent);
@@ -195,5 +197,5 @@ TEST(ComputeMetrics, RasterStrikesUseTheirHeaderWhateverSizeIsAsked) {
   EXPECT_EQ(*system, (FontMetrics{"System", 13, 3, 16, system->cell_width, false, true, false, 1, 1}));
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -11,7 +11,8 @@
 namespace quorath {
 namespace {
 
-FT_Bitmap bitmap(unsigned rows, unsigned width, int pitch, unsigned char mode, std::vector<std::uint8_t>& buffer) {
+FT_Bitmap bitmap(unsigned rows, unsigned width, int pitch, unsigned char mode,
+                 std::vector<std::uint8_t>& buffer) {
   FT_Bitmap b{};
   b.rows = rows;
   b.width = width;
@@ -22,11 +23,11 @@ FT_Bitmap bitmap(unsigned rows, unsigned width, int pitch, unsigned char mode, s
 }
 
 TEST(CopyRenderedBitmap, ExpandsMonoBitsAndKeepsGreyAndLcdBytesWithinTheWidth) {
-  std::vector<std::uint8_t> mono{0xA0, 0xFF, 0x01, 0x80};  // two rows, pitch 2
+  std::vector<std::uint8_t> mono{0xA0, 0xFF, 0x01, 0x80}; // two rows, pitch 2
   std::vector<std::uint8_t> grey(2 * 12);
   for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(i);
   std::vector<std::uint8_t> lcd(32, 7);
-  lcd[29] = 9, lcd[30] = 1, lcd[31] = 1;  // the last byte of the pixels, then padding
+  lcd[29] = 9, lcd[30] = 1, lcd[31] = 1; // the last byte of the pixels, then padding
   const struct {
     const char* name;
     FT_Bitmap source;
@@ -35,11 +36,19 @@ TEST(CopyRenderedBitmap, ExpandsMonoBitsAndKeepsGreyAndLcdBytesWithinTheWidth) {
     std::vector<std::uint8_t> coverage;
   } cases[] = {
       {"mono 0xA0, width 3", bitmap(1, 3, 2, FT_PIXEL_MODE_MONO, mono), 3, 1, {255, 0, 255}},
-      {"mono over two bytes", bitmap(2, 10, 2, FT_PIXEL_MODE_MONO, mono), 10, 1,
-       {255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0}},
-      {"mono with a negative pitch reads rows from the buffer's start", bitmap(1, 2, -2, FT_PIXEL_MODE_MONO, mono), 2, 1, {255, 0}},
-      {"grey pitch 12 width 10", bitmap(2, 10, 12, FT_PIXEL_MODE_GRAY, grey), 10, 1,
-       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}},
+      {"mono over two bytes", bitmap(2, 10, 2, FT_PIXEL_MODE_MONO, mono), 10, 1, {255, 0, 255, 0,   0,
+                                                                                  0,   0, 0,   255, 255,
+                                                                                  0,   0, 0,   0,   0,
+                                                                                  0,   0, 255, 255, 0}},
+      {"mono with a negative pitch reads rows from the buffer's start",
+       bitmap(1, 2, -2, FT_PIXEL_MODE_MONO, mono),
+       2,
+       1,
+       {255, 0}},
+      {"grey pitch 12 width 10", bitmap(2, 10, 12, FT_PIXEL_MODE_GRAY, grey), 10, 1, {0,  1,  2,  3,  4,
+                                                                                      5,  6,  7,  8,  9,
+                                                                                      12, 13, 14, 15, 16,
+                                                                                      17, 18, 19, 20, 21}},
       {"lcd 30 bytes wide", bitmap(1, 30, 32, FT_PIXEL_MODE_LCD, lcd), 10, 3,
        std::vector<std::uint8_t>(lcd.begin(), lcd.begin() + 30)},
       {"empty", bitmap(0, 0, 0, FT_PIXEL_MODE_GRAY, grey), 0, 1, {}},
@@ -55,7 +64,8 @@ TEST(CopyRenderedBitmap, ExpandsMonoBitsAndKeepsGreyAndLcdBytesWithinTheWidth) {
 }
 
 TEST(Round26Dot6, RoundsToTheNearestPixelHalvesUp) {
-  const std::pair<FT_Pos, std::int32_t> cases[] = {{576, 9}, {607, 9}, {608, 10}, {0, 0}, {-32, 0}, {-33, -1}, {-96, -1}};
+  const std::pair<FT_Pos, std::int32_t> cases[] = {{576, 9}, {607, 9},  {608, 10}, {0, 0},
+                                                   {-32, 0}, {-33, -1}, {-96, -1}};
   for (auto [value, pixels] : cases) EXPECT_EQ(round_26_6(value), pixels) << value;
 }
 
@@ -65,12 +75,14 @@ TEST(RasterCharset, OemUsesCodePage437AndOthersWindows1252) {
     char32_t cp;
     std::optional<std::uint8_t> byte;
   } cases[] = {
-      {255, 0x41, 0x41},   {255, 0xE9, 0x82},   {255, 0x2591, 0xB0}, {255, 0xA0, 0xFF},
-      {255, 0x20AC, {}},   {255, 0x7F, 0x7F},   {255, 0x3A9, 0xEA},  {255, 0x110000, {}},
-      {0, 0x20AC, 0x80},   {0, 0xE9, 0xE9},     {0, 0x2591, {}},     {0, 0x41, 0x41},
-      {0, 0x81, 0x81},     {0, 0x100, {}},      {2, 0x178, 0x9F},    {128, 0xFF, 0xFF},
+      {255, 0x41, 0x41}, {255, 0xE9, 0x82}, {255, 0x2591, 0xB0}, {255, 0xA0, 0xFF},
+      {255, 0x20AC, {}}, {255, 0x7F, 0x7F}, {255, 0x3A9, 0xEA},  {255, 0x110000, {}},
+      {0, 0x20AC, 0x80}, {0, 0xE9, 0xE9},   {0, 0x2591, {}},     {0, 0x41, 0x41},
+      {0, 0x81, 0x81},   {0, 0x100, {}},    {2, 0x178, 0x9F},    {128, 0xFF, 0xFF},
   };
-  for (const auto& c : cases) EXPECT_EQ(raster_charset_byte(c.charset, c.cp), c.byte) << int(c.charset) << " " << std::hex << static_cast<std::uint32_t>(c.cp);
+  for (const auto& c : cases)
+    EXPECT_EQ(raster_charset_byte(c.charset, c.cp), c.byte)
+        << int(c.charset) << " " << std::hex << static_cast<std::uint32_t>(c.cp);
 }
 
 TEST(CodePage437, EveryHighByteHasOneCharacter) {
@@ -96,14 +108,13 @@ TEST(RasterRendering, OemAndAnsiFacesChooseTheirBytesByCharset) {
   auto oem_engine = test::make_test_engine({}, {test::fixture_folder / "oem"}, false);
   const FontSpec fixedsys = test::spec("Fixedsys", 15);
   const struct {
-    char32_t oem, ansi;  // drawn from the same byte
+    char32_t oem, ansi; // drawn from the same byte
   } same_byte[] = {
-      {0xE9, 0x201A},   // 0x82
-      {0x2591, 0xB0},   // 0xB0
-      {0xA0, 0xFF},     // 0xFF
-      {0x41, 0x41},
-      {0xC7, 0x20AC},   // 0x80
-      {0x398, 0xE9},    // 0xE9
+      {0xE9, 0x201A},                 // 0x82
+      {0x2591, 0xB0},                 // 0xB0
+      {0xA0, 0xFF},                   // 0xFF
+      {0x41, 0x41},   {0xC7, 0x20AC}, // 0x80
+      {0x398, 0xE9},                  // 0xE9
   };
   for (const auto& c : same_byte) {
     std::string oem_text, ansi_text;
@@ -147,7 +158,7 @@ TEST(RasterRendering, AFaceWithoutMOrQuestionMarkFallsBackAndStillAnswersEveryCh
   auto engine = test::make_test_engine({}, {test::fixture_folder / "nom"}, false);
   auto metrics = serve_metrics(engine, test::spec("Fixedsys", 16));
   ASSERT_TRUE(metrics) << metrics.error();
-  EXPECT_EQ(metrics->cell_width, 10);  // (6 * 16 + 5) / 10
+  EXPECT_EQ(metrics->cell_width, 10); // (6 * 16 + 5) / 10
   const auto glyphs = render(engine, test::spec("Fixedsys", 16), "AN");
   ASSERT_EQ(glyphs.size(), 2u);
   EXPECT_EQ(glyphs[0].ch, 65u);
@@ -199,7 +210,7 @@ TEST(ScalableRendering, AFreetypeFailureIsTheWholeRequestsError) {
   const FontSpec huge = test::spec("DejaVu Sans Mono", 70000);
   const auto overflow = std::unexpected(std::string("Raster overflow"));
   EXPECT_EQ(serve_rasterize(engine, huge, "A"), overflow);
-  EXPECT_EQ(serve_rasterize(engine, huge, " A"), overflow);  // nothing of the space is kept
+  EXPECT_EQ(serve_rasterize(engine, huge, " A"), overflow); // nothing of the space is kept
   EXPECT_EQ(serve_metrics(engine, huge), overflow);
   // The face opened all the same; an empty text renders nothing and so fails nothing.
   EXPECT_EQ(serve_rasterize(engine, huge, ""), std::vector<GlyphBitmap>{});
@@ -208,5 +219,5 @@ TEST(ScalableRendering, AFreetypeFailureIsTheWholeRequestsError) {
   EXPECT_TRUE(serve_rasterize(engine, test::spec("DejaVu Sans Mono", 16), "A"));
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -46,7 +46,8 @@ TEST(SystemFontDatabase, ReadsNamesWeightStyleStretchAndPitchOfRealFaces) {
     bool monospaced;
   } cases[] = {
       {"DejaVuSansMono.ttf", "DejaVu Sans Mono", 400, 5, FontStyle::Normal, true},
-      {"DejaVuSansMono-BoldOblique.ttf", "DejaVu Sans Mono", 700, 5, FontStyle::Italic, true},  // its italic bit is set
+      {"DejaVuSansMono-BoldOblique.ttf", "DejaVu Sans Mono", 700, 5, FontStyle::Italic,
+       true}, // its italic bit is set
       {"DejaVuSansCondensed-Bold.ttf", "DejaVu Sans", 700, 4, FontStyle::Normal, false},
       {"DejaVuSans-ExtraLight.ttf", "DejaVu Sans", 200, 5, FontStyle::Normal, false},
   };
@@ -87,11 +88,12 @@ TEST(SystemFontDatabase, QueriesMatchFamilyNamesExactlyAndThenTheNearestStyle) {
       {{"Liberation Sans Narrow", 400, 5, FontStyle::Normal}, "LiberationSansNarrow-Regular.ttf"},
       {{"dejavu sans mono", 400, 5, FontStyle::Normal}, "none"},
       {{"DejaVu", 400, 5, FontStyle::Normal}, "none"},
-      {{GenericMonospace{}, 400, 5, FontStyle::Normal}, "none"},  // "Courier New" is not installed
+      {{GenericMonospace{}, 400, 5, FontStyle::Normal}, "none"}, // "Courier New" is not installed
   };
   for (const auto& c : cases) EXPECT_EQ(file_of(c.query), c.file);
 
-  const auto with_generic = make_database({test::liberation_fonts}, GenericFamilies{.monospace = "Liberation Mono"});
+  const auto with_generic =
+      make_database({test::liberation_fonts}, GenericFamilies{.monospace = "Liberation Mono"});
   const auto generic = with_generic.query({GenericMonospace{}, 400, 5, FontStyle::Normal});
   ASSERT_TRUE(generic);
   EXPECT_EQ(with_generic.face(*generic)->families.front(), "Liberation Mono");
@@ -155,5 +157,5 @@ TEST(SystemFontFolders, UserFoldersOnlyForAUtf8Home) {
   EXPECT_EQ(system_font_folders(std::string("/h")), with_home);
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -15,145 +15,134 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(UnboundedQueue, KeepsOrderAcrossSendersAndClosesWhenTheLastSenderGoes)
-{
-    auto [sender, receiver] = make_unbounded_queue<int>();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 3; ++t) {
-        threads.emplace_back([copy = sender, t]() mutable {
-            for (int i = 0; i < 100; ++i)
-                ASSERT_TRUE(copy.send(t * 1000 + i));
-        });
-    }
-    sender = QueueSender<int>(std::move(sender));  // moving keeps one sender
-    auto received = block_on([](QueueReceiver<int> r, QueueSender<int> last) -> asio::awaitable<std::vector<int>> {
+TEST(UnboundedQueue, KeepsOrderAcrossSendersAndClosesWhenTheLastSenderGoes) {
+  auto [sender, receiver] = make_unbounded_queue<int>();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 3; ++t) {
+    threads.emplace_back([copy = sender, t]() mutable {
+      for (int i = 0; i < 100; ++i) ASSERT_TRUE(copy.send(t * 1000 + i));
+    });
+  }
+  sender = QueueSender<int>(std::move(sender)); // moving keeps one sender
+  auto received =
+      block_on([](QueueReceiver<int> r, QueueSender<int> last) -> asio::awaitable<std::vector<int>> {
         // Releasing the last sender only after the threads lets the receive loop end.
         std::vector<int> items;
         { auto release = std::move(last); }
-        while (auto item = co_await r.receive())
-            items.push_back(*item);
+        while (auto item = co_await r.receive()) items.push_back(*item);
         co_return items;
-    }(std::move(receiver), std::move(sender)));
-    for (auto& thread : threads)
-        thread.join();
-    ASSERT_EQ(received.size(), 300U);
-    int last_of[3] = { -1, -1, -1 };
-    for (int item : received) {
-        int t = item / 1000;
-        EXPECT_GT(item % 1000, last_of[t]) << "items of one sender arrive in the order sent";
-        last_of[t] = item % 1000;
-    }
+      }(std::move(receiver), std::move(sender)));
+  for (auto& thread : threads) thread.join();
+  ASSERT_EQ(received.size(), 300U);
+  int last_of[3] = {-1, -1, -1};
+  for (int item : received) {
+    int t = item / 1000;
+    EXPECT_GT(item % 1000, last_of[t]) << "items of one sender arrive in the order sent";
+    last_of[t] = item % 1000;
+  }
 }
 
-TEST(UnboundedQueue, AClosedReceiverDropsQueuedItemsAndRefusesSends)
-{
-    auto [sender, receiver] = make_unbounded_queue<std::string>();
-    EXPECT_TRUE(sender.send("queued"));
-    EXPECT_TRUE(sender.is_open());
-    receiver.close();
-    EXPECT_TRUE(receiver.is_closed());
-    EXPECT_EQ(receiver.try_receive(), std::nullopt);
-    EXPECT_FALSE(sender.send("late"));
-    EXPECT_FALSE(sender.is_open());
-    QueueSender<std::string> copy = sender;
-    EXPECT_FALSE(copy.send("late too"));
+TEST(UnboundedQueue, AClosedReceiverDropsQueuedItemsAndRefusesSends) {
+  auto [sender, receiver] = make_unbounded_queue<std::string>();
+  EXPECT_TRUE(sender.send("queued"));
+  EXPECT_TRUE(sender.is_open());
+  receiver.close();
+  EXPECT_TRUE(receiver.is_closed());
+  EXPECT_EQ(receiver.try_receive(), std::nullopt);
+  EXPECT_FALSE(sender.send("late"));
+  EXPECT_FALSE(sender.is_open());
+  QueueSender<std::string> copy = sender;
+  EXPECT_FALSE(copy.send("late too"));
 }
 
-TEST(UnboundedQueue, DroppingTheReceiverRefusesSends)
-{
+TEST(UnboundedQueue, DroppingTheReceiverRefusesSends) {
+  auto [sender, receiver] = make_unbounded_queue<int>();
+  { auto gone = std::move(receiver); }
+  EXPECT_FALSE(sender.send(1));
+}
+
+TEST(ReplySlot, CarriesOneValueFromAPlainThread) {
+  auto [sender, receiver] = make_reply_slot<std::string>();
+  std::thread plain([s = std::move(sender)]() mutable {
+    std::this_thread::sleep_for(10ms);
+    std::move(s).send("answer");
+  });
+  auto value = block_on([](ReplyReceiver<std::string> r) -> asio::awaitable<std::optional<std::string>> {
+    co_return co_await r.receive();
+  }(std::move(receiver)));
+  plain.join();
+  EXPECT_EQ(value, "answer");
+}
+
+TEST(ReplySlot, IsClosedWhenTheSenderGoesWithoutAValue) {
+  auto [sender, receiver] = make_reply_slot<int>();
+  std::thread plain([s = std::move(sender)]() mutable { auto dropped = std::move(s); });
+  auto value = block_on([](ReplyReceiver<int> r) -> asio::awaitable<std::optional<int>> {
+    co_return co_await r.receive();
+  }(std::move(receiver)));
+  plain.join();
+  EXPECT_EQ(value, std::nullopt);
+}
+
+TEST(ReplySlot, AValueSentAfterTheReceiverWentIsDiscarded) {
+  auto [sender, receiver] = make_reply_slot<std::shared_ptr<int>>();
+  auto tracked = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = tracked;
+  { auto gone = std::move(receiver); }
+  std::move(sender).send(std::move(tracked));
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(Runtime, BlockingWorkRunsOffTheWorkers) {
+  auto [ran_elsewhere, value] = block_on([]() -> asio::awaitable<std::pair<bool, int>> {
+    auto worker = std::this_thread::get_id();
+    auto blocking_thread = co_await run_blocking([] { return std::this_thread::get_id(); });
+    int result = co_await run_blocking([] { return 6 * 7; });
+    co_return std::pair{blocking_thread != worker, result};
+  }());
+  EXPECT_TRUE(ran_elsewhere);
+  EXPECT_EQ(value, 42);
+  EXPECT_GE(Runtime::instance().worker_count(), 2U);
+}
+
+asio::awaitable<void> timer_wait(asio::steady_timer& timer) {
+  co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+}
+
+TEST(FirstOfTwo, EitherReadySourceMayWinAndTheLoserLosesNothing) {
+  auto outcome = block_on([]() -> asio::awaitable<std::set<FirstOfTwo>> {
+    auto executor = co_await asio::this_coro::executor;
     auto [sender, receiver] = make_unbounded_queue<int>();
-    { auto gone = std::move(receiver); }
-    EXPECT_FALSE(sender.send(1));
+    std::set<FirstOfTwo> winners;
+    for (int turn = 0; turn < 200; ++turn) {
+      asio::steady_timer ready_timer(executor, 0ms);
+      sender.send(turn);
+      co_await asio::steady_timer(executor, 1ms)
+          .async_wait(asio::experimental::as_tuple(asio::use_awaitable));
+      winners.insert(co_await wait_first_of_two(timer_wait(ready_timer), receiver.wait_ready()));
+      // Whichever won, the queued item is still there.
+      auto item = receiver.try_receive();
+      if (!item || *item != turn) throw std::runtime_error("the queue lost an item");
+    }
+    co_return winners;
+  }());
+  EXPECT_EQ(outcome, (std::set<FirstOfTwo>{FirstOfTwo::First, FirstOfTwo::Second}));
 }
 
-TEST(ReplySlot, CarriesOneValueFromAPlainThread)
-{
-    auto [sender, receiver] = make_reply_slot<std::string>();
-    std::thread plain([s = std::move(sender)]() mutable {
-        std::this_thread::sleep_for(10ms);
-        std::move(s).send("answer");
-    });
-    auto value = block_on([](ReplyReceiver<std::string> r) -> asio::awaitable<std::optional<std::string>> {
-        co_return co_await r.receive();
-    }(std::move(receiver)));
-    plain.join();
-    EXPECT_EQ(value, "answer");
-}
-
-TEST(ReplySlot, IsClosedWhenTheSenderGoesWithoutAValue)
-{
-    auto [sender, receiver] = make_reply_slot<int>();
-    std::thread plain([s = std::move(sender)]() mutable { auto dropped = std::move(s); });
-    auto value = block_on([](ReplyReceiver<int> r) -> asio::awaitable<std::optional<int>> { co_return co_await r.receive(); }(
-        std::move(receiver)));
-    plain.join();
-    EXPECT_EQ(value, std::nullopt);
-}
-
-TEST(ReplySlot, AValueSentAfterTheReceiverWentIsDiscarded)
-{
-    auto [sender, receiver] = make_reply_slot<std::shared_ptr<int>>();
-    auto tracked = std::make_shared<int>(1);
-    std::weak_ptr<int> watch = tracked;
-    { auto gone = std::move(receiver); }
-    std::move(sender).send(std::move(tracked));
-    EXPECT_TRUE(watch.expired());
-}
-
-TEST(Runtime, BlockingWorkRunsOffTheWorkers)
-{
-    auto [ran_elsewhere, value] = block_on([]() -> asio::awaitable<std::pair<bool, int>> {
-        auto worker = std::this_thread::get_id();
-        auto blocking_thread = co_await run_blocking([] { return std::this_thread::get_id(); });
-        int result = co_await run_blocking([] { return 6 * 7; });
-        co_return std::pair { blocking_thread != worker, result };
-    }());
-    EXPECT_TRUE(ran_elsewhere);
-    EXPECT_EQ(value, 42);
-    EXPECT_GE(Runtime::instance().worker_count(), 2U);
-}
-
-asio::awaitable<void> timer_wait(asio::steady_timer& timer)
-{
-    co_await timer.async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-}
-
-TEST(FirstOfTwo, EitherReadySourceMayWinAndTheLoserLosesNothing)
-{
-    auto outcome = block_on([]() -> asio::awaitable<std::set<FirstOfTwo>> {
-        auto executor = co_await asio::this_coro::executor;
-        auto [sender, receiver] = make_unbounded_queue<int>();
-        std::set<FirstOfTwo> winners;
-        for (int turn = 0; turn < 200; ++turn) {
-            asio::steady_timer ready_timer(executor, 0ms);
-            sender.send(turn);
-            co_await asio::steady_timer(executor, 1ms).async_wait(asio::experimental::as_tuple(asio::use_awaitable));
-            winners.insert(co_await wait_first_of_two(timer_wait(ready_timer), receiver.wait_ready()));
-            // Whichever won, the queued item is still there.
-            auto item = receiver.try_receive();
-            if (!item || *item != turn)
-                throw std::runtime_error("the queue lost an item");
-        }
-        co_return winners;
-    }());
-    EXPECT_EQ(outcome, (std::set<FirstOfTwo> { FirstOfTwo::First, FirstOfTwo::Second }));
-}
-
-TEST(FirstOfTwo, OnlyTheReadySourceWins)
-{
-    auto winners = block_on([]() -> asio::awaitable<std::pair<FirstOfTwo, FirstOfTwo>> {
-        auto executor = co_await asio::this_coro::executor;
-        auto [sender, receiver] = make_unbounded_queue<int>();
-        asio::steady_timer never(executor, 1h);
-        sender.send(1);
-        auto queue_wins = co_await wait_first_of_two(timer_wait(never), receiver.wait_ready());
-        receiver.try_receive();
-        asio::steady_timer soon(executor, 5ms);
-        auto timer_wins = co_await wait_first_of_two(timer_wait(soon), receiver.wait_ready());
-        co_return std::pair { queue_wins, timer_wins };
-    }());
-    EXPECT_EQ(winners.first, FirstOfTwo::Second);
-    EXPECT_EQ(winners.second, FirstOfTwo::First);
+TEST(FirstOfTwo, OnlyTheReadySourceWins) {
+  auto winners = block_on([]() -> asio::awaitable<std::pair<FirstOfTwo, FirstOfTwo>> {
+    auto executor = co_await asio::this_coro::executor;
+    auto [sender, receiver] = make_unbounded_queue<int>();
+    asio::steady_timer never(executor, 1h);
+    sender.send(1);
+    auto queue_wins = co_await wait_first_of_two(timer_wait(never), receiver.wait_ready());
+    receiver.try_receive();
+    asio::steady_timer soon(executor, 5ms);
+    auto timer_wins = co_await wait_first_of_two(timer_wait(soon), receiver.wait_ready());
+    co_return std::pair{queue_wins, timer_wins};
+  }());
+  EXPECT_EQ(winners.first, FirstOfTwo::Second);
+  EXPECT_EQ(winners.second, FirstOfTwo::First);
 }
 
 } // namespace

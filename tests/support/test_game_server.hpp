@@ -24,18 +24,18 @@ using Bytes = std::vector<std::uint8_t>;
 [[nodiscard]] Bytes concat(std::initializer_list<Bytes> pieces);
 
 enum class StepKind {
-    Send,          // write the bytes in one write call
-    Pause,         // keep recording the client for a while without sending
-    Expect,        // wait until everything the client sent contains the bytes
-    ShutdownWrite, // half-close: the client reads end of stream, we keep recording
-    Close,         // close the socket normally
-    Reset,         // close with an RST, so the client's read fails
+  Send,          // write the bytes in one write call
+  Pause,         // keep recording the client for a while without sending
+  Expect,        // wait until everything the client sent contains the bytes
+  ShutdownWrite, // half-close: the client reads end of stream, we keep recording
+  Close,         // close the socket normally
+  Reset,         // close with an RST, so the client's read fails
 };
 
 struct ScriptStep {
-    StepKind kind = StepKind::Send;
-    Bytes data;
-    std::chrono::milliseconds pause{0};
+  StepKind kind = StepKind::Send;
+  Bytes data;
+  std::chrono::milliseconds pause{0};
 };
 
 using Script = std::vector<ScriptStep>;
@@ -54,72 +54,72 @@ namespace step {
 enum class AddressFamily { V4, V6 };
 
 class TestGameServer {
-public:
-    // Listens on 127.0.0.1 (or ::1) at the given port; port 0 picks a free one.
-    [[nodiscard]] static std::expected<std::unique_ptr<TestGameServer>, std::string>
-    start(Script script, AddressFamily family = AddressFamily::V4, std::uint16_t port = 0);
-    ~TestGameServer();
-    TestGameServer(const TestGameServer&) = delete;
-    TestGameServer& operator=(const TestGameServer&) = delete;
+ public:
+  // Listens on 127.0.0.1 (or ::1) at the given port; port 0 picks a free one.
+  [[nodiscard]] static std::expected<std::unique_ptr<TestGameServer>, std::string> start(
+      Script script, AddressFamily family = AddressFamily::V4, std::uint16_t port = 0);
+  ~TestGameServer();
+  TestGameServer(const TestGameServer&) = delete;
+  TestGameServer& operator=(const TestGameServer&) = delete;
 
-    [[nodiscard]] std::uint16_t port() const { return m_port; }
-    // Connections accepted so far.
-    [[nodiscard]] std::size_t connection_count() const;
-    // Everything the client of connection `index` (0 = first accepted) has sent so far.
-    [[nodiscard]] Bytes received(std::size_t index = 0) const;
-    // Waits until the client of connection `index` has sent bytes containing `pattern`.
-    [[nodiscard]] bool wait_received(const Bytes& pattern, std::size_t index = 0,
-                                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-    // Waits until connection `index` is over: script done and the client closed (or we did).
-    [[nodiscard]] bool wait_finished(std::size_t index = 0,
-                                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
-    // Whether the client of connection `index` closed its sending side (we read end of stream).
-    [[nodiscard]] bool client_closed(std::size_t index = 0) const;
-    // Script steps that did not complete (an Expect that never matched, a failed write).
-    [[nodiscard]] std::vector<std::string> failures() const;
+  [[nodiscard]] std::uint16_t port() const { return m_port; }
+  // Connections accepted so far.
+  [[nodiscard]] std::size_t connection_count() const;
+  // Everything the client of connection `index` (0 = first accepted) has sent so far.
+  [[nodiscard]] Bytes received(std::size_t index = 0) const;
+  // Waits until the client of connection `index` has sent bytes containing `pattern`.
+  [[nodiscard]] bool wait_received(const Bytes& pattern, std::size_t index = 0,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Waits until connection `index` is over: script done and the client closed (or we did).
+  [[nodiscard]] bool wait_finished(std::size_t index = 0,
+                                   std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Whether the client of connection `index` closed its sending side (we read end of stream).
+  [[nodiscard]] bool client_closed(std::size_t index = 0) const;
+  // Script steps that did not complete (an Expect that never matched, a failed write).
+  [[nodiscard]] std::vector<std::string> failures() const;
 
-private:
-    struct Peer {
-        Bytes received;
-        bool client_closed = false;
-        bool finished = false;
-    };
+ private:
+  struct Peer {
+    Bytes received;
+    bool client_closed = false;
+    bool finished = false;
+  };
 
-    TestGameServer(int listen_fd, int wake_fd, std::uint16_t port, Script script);
-    void accept_loop();
-    void serve(int fd, std::size_t index);
-    // Reads what is there (waiting at most `wait`); false once the client has closed.
-    bool pump(int fd, std::size_t index, std::chrono::milliseconds wait);
-    void fail(std::string message);
+  TestGameServer(int listen_fd, int wake_fd, std::uint16_t port, Script script);
+  void accept_loop();
+  void serve(int fd, std::size_t index);
+  // Reads what is there (waiting at most `wait`); false once the client has closed.
+  bool pump(int fd, std::size_t index, std::chrono::milliseconds wait);
+  void fail(std::string message);
 
-    int m_listen_fd;
-    int m_wake_fd;
-    std::uint16_t m_port;
-    Script m_script;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    std::vector<Peer> m_peers;
-    std::vector<std::string> m_failures;
-    std::vector<std::thread> m_connection_threads;
-    std::thread m_accept_thread;
+  int m_listen_fd;
+  int m_wake_fd;
+  std::uint16_t m_port;
+  Script m_script;
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  std::vector<Peer> m_peers;
+  std::vector<std::string> m_failures;
+  std::vector<std::thread> m_connection_threads;
+  std::thread m_accept_thread;
 };
 
 // zlib-format deflate stream (the MCCP2 framing), fed in pieces like a game server does.
 class DeflateStream {
-public:
-    DeflateStream();
-    ~DeflateStream();
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-    // Compresses `data` and flushes so that the client can inflate everything sent so far.
-    [[nodiscard]] Bytes compress(const Bytes& data);
-    // Compresses `data` and ends the stream.
-    [[nodiscard]] Bytes finish(const Bytes& data = {});
+ public:
+  DeflateStream();
+  ~DeflateStream();
+  DeflateStream(const DeflateStream&) = delete;
+  DeflateStream& operator=(const DeflateStream&) = delete;
+  // Compresses `data` and flushes so that the client can inflate everything sent so far.
+  [[nodiscard]] Bytes compress(const Bytes& data);
+  // Compresses `data` and ends the stream.
+  [[nodiscard]] Bytes finish(const Bytes& data = {});
 
-private:
-    Bytes run(const Bytes& data, int flush);
-    struct State;
-    std::unique_ptr<State> m_state;
+ private:
+  Bytes run(const Bytes& data, int flush);
+  struct State;
+  std::unique_ptr<State> m_state;
 };
 
 // A whole zlib stream holding `data`.
@@ -127,8 +127,8 @@ private:
 
 // Telnet pieces a game server sends.
 namespace telnet {
-inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250,
-                              SE = 240, GA = 249;
+inline constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240,
+                              GA = 249;
 inline constexpr std::uint8_t ECHO = 1, TTYPE = 24, EOR = 25, MCCP2 = 86, GMCP = 201;
 [[nodiscard]] Bytes command(std::uint8_t verb, std::uint8_t option);
 // IAC SB 86 IAC SE: everything after it is compressed.

@@ -28,320 +28,327 @@ const std::string connecting = R"({"kind":"connecting"})";
 const std::string connected = R"({"kind":"connected"})";
 const std::string normal_end = R"({"kind":"disconnected","reason":null})";
 std::string ended_with(std::string_view reason) {
-    return R"({"kind":"disconnected","reason":")" + std::string(reason) + "\"}";
+  return R"({"kind":"disconnected","reason":")" + std::string(reason) + "\"}";
 }
 std::string text_item(std::string_view text) {
-    return R"({"sink":"main","t":"text","text":")" + std::string(text) + R"(","style":{}})";
+  return R"({"sink":"main","t":"text","text":")" + std::string(text) + R"(","style":{}})";
 }
 const std::string break_item = R"({"sink":"main","t":"break"})";
 std::string echo_item(std::string_view text) {
-    return R"({"sink":"main","t":"echo","text":")" + std::string(text) + "\"}";
+  return R"({"sink":"main","t":"echo","text":")" + std::string(text) + "\"}";
 }
 std::string masked_item(bool masked) {
-    return std::string(R"({"sink":"main","t":"inputMasked","masked":)") + (masked ? "true" : "false") + "}";
+  return std::string(R"({"sink":"main","t":"inputMasked","masked":)") + (masked ? "true" : "false") + "}";
 }
 std::string events(std::initializer_list<std::string> items) {
-    std::string out = R"({"kind":"events","events":[)";
-    bool first = true;
-    for (const std::string& item : items) {
-        out += (first ? "" : ",") + item;
-        first = false;
-    }
-    return out + "]}";
+  std::string out = R"({"kind":"events","events":[)";
+  bool first = true;
+  for (const std::string& item : items) {
+    out += (first ? "" : ",") + item;
+    first = false;
+  }
+  return out + "]}";
 }
 
 // A port on 127.0.0.1 that nothing listens on: bound once to learn a free port, then closed.
 std::uint16_t closed_port() {
-    auto probe = TestGameServer::start({});
-    return probe ? (*probe)->port() : std::uint16_t{1};
+  auto probe = TestGameServer::start({});
+  return probe ? (*probe)->port() : std::uint16_t{1};
 }
 
 struct Connection {
-    ConnectionTable table;
-    RecordingChannel channel;
-    ConnectionId id = 0;
+  ConnectionTable table;
+  RecordingChannel channel;
+  ConnectionId id = 0;
 
-    void open(std::string host, std::uint16_t port, SessionConfig config = {},
-              std::optional<LoginCredentials> login = std::nullopt) {
-        id = open_connection(table, ConnectRequest{"main", std::move(host), port, std::move(config),
-                                                   std::move(login), channel.channel()});
-    }
-    // The task uses the table until its very end.
-    ~Connection() { channel.wait_released(); }
-    // Waits for the end of the task and gives every message it sent.
-    std::vector<std::string> finish() {
-        EXPECT_TRUE(channel.wait_released()) << joined(channel.messages());
-        return channel.messages();
-    }
+  void open(std::string host, std::uint16_t port, SessionConfig config = {},
+            std::optional<LoginCredentials> login = std::nullopt) {
+    id = open_connection(table, ConnectRequest{"main", std::move(host), port, std::move(config),
+                                               std::move(login), channel.channel()});
+  }
+  // The task uses the table until its very end.
+  ~Connection() { channel.wait_released(); }
+  // Waits for the end of the task and gives every message it sent.
+  std::vector<std::string> finish() {
+    EXPECT_TRUE(channel.wait_released()) << joined(channel.messages());
+    return channel.messages();
+  }
 };
 
 TEST(ConnectionTask, ServerThatClosesAtOnce) {
-    auto server = TestGameServer::start({step::close()});
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    EXPECT_EQ(connection.finish(), (std::vector<std::string>{connecting, connected, normal_end}));
-    // The task removed its entry before it released the channel.
-    EXPECT_EQ(connection.table.size(), 0u);
-    EXPECT_EQ(queue_command(connection.table, connection.id, SendLine{"x"}).error(), "not connected");
+  auto server = TestGameServer::start({step::close()});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  EXPECT_EQ(connection.finish(), (std::vector<std::string>{connecting, connected, normal_end}));
+  // The task removed its entry before it released the channel.
+  EXPECT_EQ(connection.table.size(), 0u);
+  EXPECT_EQ(queue_command(connection.table, connection.id, SendLine{"x"}).error(), "not connected");
 }
 
 TEST(ConnectionTask, FailuresBeforeConnecting) {
-    struct Case {
-        const char* name;
-        std::string host;
-        std::uint16_t port;
-        std::string reason_prefix;
-    };
-    const std::vector<Case> cases = {
-        {"refused", "127.0.0.1", closed_port(), "Connection refused (os error 111)"},
-        {"refused on an IPv6 literal", "::1", closed_port(), "Connection refused (os error 111)"},
-        {"unresolvable", "no-such-host.invalid", 4000, "failed to lookup address information: "},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        Connection connection;
-        connection.open(row.host, row.port);
-        // A line that may still find the connection waiting is dropped with it.
-        (void)queue_lines(connection.table, connection.id, {"early"});
-        std::vector<std::string> messages = connection.finish();
-        ASSERT_EQ(messages.size(), 2u) << joined(messages);
-        EXPECT_EQ(messages[0], connecting);
-        const std::string expected_start = R"({"kind":"disconnected","reason":")" + row.reason_prefix;
-        EXPECT_TRUE(messages[1].starts_with(expected_start)) << messages[1];
-        EXPECT_TRUE(messages[1].ends_with("\"}")) << messages[1];
-        EXPECT_EQ(queue_lines(connection.table, connection.id, {"late"}).error(), "not connected");
-    }
+  struct Case {
+    const char* name;
+    std::string host;
+    std::uint16_t port;
+    std::string reason_prefix;
+  };
+  const std::vector<Case> cases = {
+      {"refused", "127.0.0.1", closed_port(), "Connection refused (os error 111)"},
+      {"refused on an IPv6 literal", "::1", closed_port(), "Connection refused (os error 111)"},
+      {"unresolvable", "no-such-host.invalid", 4000, "failed to lookup address information: "},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Connection connection;
+    connection.open(row.host, row.port);
+    // A line that may still find the connection waiting is dropped with it.
+    (void)queue_lines(connection.table, connection.id, {"early"});
+    std::vector<std::string> messages = connection.finish();
+    ASSERT_EQ(messages.size(), 2u) << joined(messages);
+    EXPECT_EQ(messages[0], connecting);
+    const std::string expected_start = R"({"kind":"disconnected","reason":")" + row.reason_prefix;
+    EXPECT_TRUE(messages[1].starts_with(expected_start)) << messages[1];
+    EXPECT_TRUE(messages[1].ends_with("\"}")) << messages[1];
+    EXPECT_EQ(queue_lines(connection.table, connection.id, {"late"}).error(), "not connected");
+  }
 }
 
 // Both families on one port: nothing listens on ::1, the server listens on 127.0.0.1. The first
 // address's refusal is not reported once the second connects.
 TEST(ConnectionTask, FirstAddressRefusesSecondAccepts) {
-    auto server = TestGameServer::start({step::close()});
-    ASSERT_TRUE(server) << server.error();
-    const std::uint16_t port = (*server)->port();
-    using asio::ip::tcp;
-    const std::vector<tcp::endpoint> both = {{asio::ip::make_address("::1"), port},
-                                             {asio::ip::make_address("127.0.0.1"), port}};
-    auto socket = block_on(connect_first(both));
-    ASSERT_TRUE(socket) << socket.error();
-    EXPECT_EQ(socket->remote_endpoint().address().to_string(), "127.0.0.1");
+  auto server = TestGameServer::start({step::close()});
+  ASSERT_TRUE(server) << server.error();
+  const std::uint16_t port = (*server)->port();
+  using asio::ip::tcp;
+  const std::vector<tcp::endpoint> both = {{asio::ip::make_address("::1"), port},
+                                           {asio::ip::make_address("127.0.0.1"), port}};
+  auto socket = block_on(connect_first(both));
+  ASSERT_TRUE(socket) << socket.error();
+  EXPECT_EQ(socket->remote_endpoint().address().to_string(), "127.0.0.1");
 
-    auto none = block_on(connect_first({}));
-    ASSERT_FALSE(none);
-    EXPECT_EQ(none.error(), "could not resolve to any address");
-    auto refused = block_on(connect_first({both[0]}));
-    ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), "Connection refused (os error 111)");
+  auto none = block_on(connect_first({}));
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error(), "could not resolve to any address");
+  auto refused = block_on(connect_first({both[0]}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Connection refused (os error 111)");
 }
 
 // "localhost" goes through the system resolver (here it names 127.0.0.1 only).
 TEST(ConnectionTask, HostNameIsResolved) {
-    auto server = TestGameServer::start({step::send("hi\r\n"), step::close()});
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("localhost", (*server)->port());
-    EXPECT_EQ(connection.finish(),
-              (std::vector<std::string>{connecting, connected, events({text_item("hi"), break_item}), normal_end}));
+  auto server = TestGameServer::start({step::send("hi\r\n"), step::close()});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("localhost", (*server)->port());
+  EXPECT_EQ(
+      connection.finish(),
+      (std::vector<std::string>{connecting, connected, events({text_item("hi"), break_item}), normal_end}));
 }
 
 TEST(ConnectionTask, IPv6LiteralConnects) {
-    auto server = TestGameServer::start({step::send("six\r\n"), step::close()}, AddressFamily::V6);
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("::1", (*server)->port());
-    EXPECT_EQ(connection.finish(),
-              (std::vector<std::string>{connecting, connected, events({text_item("six"), break_item}), normal_end}));
+  auto server = TestGameServer::start({step::send("six\r\n"), step::close()}, AddressFamily::V6);
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("::1", (*server)->port());
+  EXPECT_EQ(
+      connection.finish(),
+      (std::vector<std::string>{connecting, connected, events({text_item("six"), break_item}), normal_end}));
 }
 
 // Each read gives one message; its replies reach the server before the next read is made. The
 // server only sends its second chunk once it has the reply to its first.
 TEST(ConnectionTask, OneMessagePerReadAndRepliesWritten) {
-    auto server = TestGameServer::start({
-        step::send(concat({bytes_of("Hello"), telnet::command(telnet::WILL, telnet::ECHO), bytes_of("\r\n")})),
-        step::expect(telnet::command(telnet::DO, telnet::ECHO)),
-        step::send(concat({telnet::command(telnet::DO, telnet::TTYPE), telnet::command(telnet::WONT, telnet::ECHO)})),
-        step::expect(telnet::command(telnet::WILL, telnet::TTYPE)),
-        step::send(Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 1, telnet::IAC, telnet::SE}),
-        step::expect(concat({Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 0}, bytes_of("pueblo")})),
-        step::send("Bye\r\n"),
-        step::close(),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    EXPECT_EQ(connection.finish(), (std::vector<std::string>{
-                                       connecting,
-                                       connected,
-                                       events({text_item("Hello"), break_item, masked_item(true)}),
-                                       events({masked_item(false)}),
-                                       events({text_item("Bye"), break_item}),
-                                       normal_end,
-                                   }));
-    EXPECT_TRUE((*server)->failures().empty());
-    EXPECT_EQ((*server)->received(),
-              concat({telnet::command(telnet::DO, telnet::ECHO), telnet::command(telnet::WILL, telnet::TTYPE),
-                      telnet::command(telnet::DONT, telnet::ECHO),
-                      Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 0}, bytes_of("pueblo"),
-                      Bytes{telnet::IAC, telnet::SE}}));
+  auto server = TestGameServer::start({
+      step::send(concat({bytes_of("Hello"), telnet::command(telnet::WILL, telnet::ECHO), bytes_of("\r\n")})),
+      step::expect(telnet::command(telnet::DO, telnet::ECHO)),
+      step::send(
+          concat({telnet::command(telnet::DO, telnet::TTYPE), telnet::command(telnet::WONT, telnet::ECHO)})),
+      step::expect(telnet::command(telnet::WILL, telnet::TTYPE)),
+      step::send(Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 1, telnet::IAC, telnet::SE}),
+      step::expect(concat({Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 0}, bytes_of("pueblo")})),
+      step::send("Bye\r\n"),
+      step::close(),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  EXPECT_EQ(connection.finish(), (std::vector<std::string>{
+                                     connecting,
+                                     connected,
+                                     events({text_item("Hello"), break_item, masked_item(true)}),
+                                     events({masked_item(false)}),
+                                     events({text_item("Bye"), break_item}),
+                                     normal_end,
+                                 }));
+  EXPECT_TRUE((*server)->failures().empty());
+  EXPECT_EQ(
+      (*server)->received(),
+      concat({telnet::command(telnet::DO, telnet::ECHO), telnet::command(telnet::WILL, telnet::TTYPE),
+              telnet::command(telnet::DONT, telnet::ECHO), Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 0},
+              bytes_of("pueblo"), Bytes{telnet::IAC, telnet::SE}}));
 }
 
 // Compression starts in the middle of a read and ends in the middle of a later one; the
 // server waits for a reply that the client can only give after inflating each part.
 TEST(ConnectionTask, CompressedStreamOverTheWire) {
-    DeflateStream stream;
-    const Bytes ping = telnet::command(telnet::DO, telnet::TTYPE);
-    auto server = TestGameServer::start({
-        step::send(telnet::command(telnet::WILL, telnet::MCCP2)),
-        step::expect(telnet::command(telnet::DO, telnet::MCCP2)),
-        step::send(concat({bytes_of("a\r\n"), telnet::mccp2_start(), stream.compress(concat({bytes_of("b\r\n"), ping}))})),
-        step::expect(telnet::command(telnet::WILL, telnet::TTYPE)),
-        step::send(concat({stream.finish(bytes_of("c\r\n")), bytes_of("d\r\n")})),
-        step::close(),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    const std::string compressed_on = R"({"sink":"main","t":"status","compressed":true,"gmcp":false})";
-    EXPECT_EQ(connection.finish(),
-              (std::vector<std::string>{
-                  connecting,
-                  connected,
-                  events({text_item("a"), break_item, compressed_on, text_item("b"), break_item}),
-                  events({text_item("c"), break_item, text_item("d"), break_item}),
-                  normal_end,
-              }));
-    EXPECT_TRUE((*server)->failures().empty());
+  DeflateStream stream;
+  const Bytes ping = telnet::command(telnet::DO, telnet::TTYPE);
+  auto server = TestGameServer::start({
+      step::send(telnet::command(telnet::WILL, telnet::MCCP2)),
+      step::expect(telnet::command(telnet::DO, telnet::MCCP2)),
+      step::send(concat(
+          {bytes_of("a\r\n"), telnet::mccp2_start(), stream.compress(concat({bytes_of("b\r\n"), ping}))})),
+      step::expect(telnet::command(telnet::WILL, telnet::TTYPE)),
+      step::send(concat({stream.finish(bytes_of("c\r\n")), bytes_of("d\r\n")})),
+      step::close(),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  const std::string compressed_on = R"({"sink":"main","t":"status","compressed":true,"gmcp":false})";
+  EXPECT_EQ(connection.finish(),
+            (std::vector<std::string>{
+                connecting,
+                connected,
+                events({text_item("a"), break_item, compressed_on, text_item("b"), break_item}),
+                events({text_item("c"), break_item, text_item("d"), break_item}),
+                normal_end,
+            }));
+  EXPECT_TRUE((*server)->failures().empty());
 }
 
 TEST(ConnectionTask, GmcpHelloAndSwitchingGmcp) {
-    auto server = TestGameServer::start({
-        step::send(telnet::command(telnet::WILL, telnet::GMCP)),
-        step::expect("Core.Supports.Set"),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    const std::string gmcp_on = R"({"sink":"main","t":"status","compressed":false,"gmcp":true})";
-    const std::string gmcp_off = R"({"sink":"main","t":"status","compressed":false,"gmcp":false})";
-    ASSERT_TRUE(connection.channel.wait_messages(3));
-    ASSERT_TRUE((*server)->wait_received(bytes_of("Core.Supports.Set")));
-    const Bytes hello = concat({telnet::command(telnet::DO, telnet::GMCP),
-                                telnet::gmcp("Core.Hello", R"({"client":"Quorath Client","version":"0.1.12"})")});
-    const Bytes received = (*server)->received();
-    ASSERT_GT(received.size(), hello.size());
-    EXPECT_EQ(Bytes(received.begin(), received.begin() + static_cast<long>(hello.size())), hello);
+  auto server = TestGameServer::start({
+      step::send(telnet::command(telnet::WILL, telnet::GMCP)),
+      step::expect("Core.Supports.Set"),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  const std::string gmcp_on = R"({"sink":"main","t":"status","compressed":false,"gmcp":true})";
+  const std::string gmcp_off = R"({"sink":"main","t":"status","compressed":false,"gmcp":false})";
+  ASSERT_TRUE(connection.channel.wait_messages(3));
+  ASSERT_TRUE((*server)->wait_received(bytes_of("Core.Supports.Set")));
+  const Bytes hello =
+      concat({telnet::command(telnet::DO, telnet::GMCP),
+              telnet::gmcp("Core.Hello", R"({"client":"Quorath Client","version":"0.1.12"})")});
+  const Bytes received = (*server)->received();
+  ASSERT_GT(received.size(), hello.size());
+  EXPECT_EQ(Bytes(received.begin(), received.begin() + static_cast<long>(hello.size())), hello);
 
-    // Switching off tells the server; asking again for what holds changes nothing.
-    ASSERT_TRUE(queue_command(connection.table, connection.id, SetAllowGmcp{false}));
-    ASSERT_TRUE(queue_command(connection.table, connection.id, SetAllowGmcp{false}));
-    ASSERT_TRUE(queue_command(connection.table, connection.id, SetCommInMain{false}));
-    ASSERT_TRUE((*server)->wait_received(telnet::command(telnet::DONT, telnet::GMCP)));
-    queue_disconnect(connection.table, connection.id);
-    EXPECT_EQ(connection.finish(), (std::vector<std::string>{connecting, connected, events({gmcp_on}),
-                                                             events({gmcp_off}), normal_end}));
+  // Switching off tells the server; asking again for what holds changes nothing.
+  ASSERT_TRUE(queue_command(connection.table, connection.id, SetAllowGmcp{false}));
+  ASSERT_TRUE(queue_command(connection.table, connection.id, SetAllowGmcp{false}));
+  ASSERT_TRUE(queue_command(connection.table, connection.id, SetCommInMain{false}));
+  ASSERT_TRUE((*server)->wait_received(telnet::command(telnet::DONT, telnet::GMCP)));
+  queue_disconnect(connection.table, connection.id);
+  EXPECT_EQ(connection.finish(), (std::vector<std::string>{connecting, connected, events({gmcp_on}),
+                                                           events({gmcp_off}), normal_end}));
 }
 
 // Lines queued before the connection is made wait for it; each line is one message, then its
 // bytes, in the session's character set.
 TEST(ConnectionTask, LinesWhileTheServerIsSilent) {
-    auto server = TestGameServer::start({});
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    ASSERT_TRUE(queue_lines(connection.table, connection.id, {"north", "a\xc3\xa7\xc3\xa3o \xe2\x86\x92"}));
-    ASSERT_TRUE((*server)->wait_received(bytes_of("?\r\n")));
-    EXPECT_EQ((*server)->received(), bytes_of("north\r\na\xe7\xe3o ?\r\n"));
-    queue_disconnect(connection.table, connection.id);
-    EXPECT_EQ(connection.finish(),
-              (std::vector<std::string>{connecting, connected, events({echo_item("north")}),
-                                        events({echo_item("a\xc3\xa7\xc3\xa3o \xe2\x86\x92")}), normal_end}));
-    // Disconnect half-closes: the server reads the end of the stream.
-    EXPECT_TRUE((*server)->wait_finished());
-    EXPECT_TRUE((*server)->client_closed());
-    EXPECT_EQ(queue_command(connection.table, connection.id, SetCommInMain{true}).error(), "not connected");
-    queue_disconnect(connection.table, connection.id);
+  auto server = TestGameServer::start({});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  ASSERT_TRUE(queue_lines(connection.table, connection.id, {"north", "a\xc3\xa7\xc3\xa3o \xe2\x86\x92"}));
+  ASSERT_TRUE((*server)->wait_received(bytes_of("?\r\n")));
+  EXPECT_EQ((*server)->received(), bytes_of("north\r\na\xe7\xe3o ?\r\n"));
+  queue_disconnect(connection.table, connection.id);
+  EXPECT_EQ(connection.finish(),
+            (std::vector<std::string>{connecting, connected, events({echo_item("north")}),
+                                      events({echo_item("a\xc3\xa7\xc3\xa3o \xe2\x86\x92")}), normal_end}));
+  // Disconnect half-closes: the server reads the end of the stream.
+  EXPECT_TRUE((*server)->wait_finished());
+  EXPECT_TRUE((*server)->client_closed());
+  EXPECT_EQ(queue_command(connection.table, connection.id, SetCommInMain{true}).error(), "not connected");
+  queue_disconnect(connection.table, connection.id);
 }
 
 // The stored name goes out after the first text, the password once the prompt masks input.
 TEST(ConnectionTask, AutomaticLoginOverTheWire) {
-    auto server = TestGameServer::start({
-        step::send("Nome: "),
-        step::expect("bob\r\n"),
-        step::send("Senha: "),
-        step::expect("s3cret\r\n"),
-        step::send("\r\nBem-vindo\r\n"),
-        step::close(),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", "s3cret"});
-    EXPECT_EQ(connection.finish(), (std::vector<std::string>{
-                                       connecting,
-                                       connected,
-                                       events({text_item("Nome: "), echo_item("bob")}),
-                                       // The password is never echoed; sending it ends the prompt line.
-                                       events({text_item("Senha: "), masked_item(true), break_item, masked_item(false)}),
-                                       events({break_item, text_item("Bem-vindo"), break_item}),
-                                       normal_end,
-                                   }));
-    EXPECT_EQ((*server)->received(), bytes_of("bob\r\ns3cret\r\n"));
+  auto server = TestGameServer::start({
+      step::send("Nome: "),
+      step::expect("bob\r\n"),
+      step::send("Senha: "),
+      step::expect("s3cret\r\n"),
+      step::send("\r\nBem-vindo\r\n"),
+      step::close(),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", "s3cret"});
+  EXPECT_EQ(connection.finish(),
+            (std::vector<std::string>{
+                connecting,
+                connected,
+                events({text_item("Nome: "), echo_item("bob")}),
+                // The password is never echoed; sending it ends the prompt line.
+                events({text_item("Senha: "), masked_item(true), break_item, masked_item(false)}),
+                events({break_item, text_item("Bem-vindo"), break_item}),
+                normal_end,
+            }));
+  EXPECT_EQ((*server)->received(), bytes_of("bob\r\ns3cret\r\n"));
 }
 
 // A reconfigure that brings a password for a name already sent logs in at once.
 TEST(ConnectionTask, ReconfigureBringsThePassword) {
-    auto server = TestGameServer::start({
-        step::send("Nome: "),
-        step::expect("bob\r\n"),
-        step::send("Senha: "),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", std::nullopt});
-    ASSERT_TRUE(connection.channel.wait_messages(4));
-    ASSERT_TRUE(queue_command(connection.table, connection.id,
-                              Reconfigure{SessionConfig{}, LoginCredentials{"bob", "late"}}));
-    ASSERT_TRUE((*server)->wait_received(bytes_of("late\r\n")));
-    queue_disconnect(connection.table, connection.id);
-    EXPECT_EQ(connection.finish(), (std::vector<std::string>{
-                                       connecting,
-                                       connected,
-                                       events({text_item("Nome: "), echo_item("bob")}),
-                                       events({text_item("Senha: "), masked_item(true)}),
-                                       events({break_item, masked_item(false)}),
-                                       normal_end,
-                                   }));
+  auto server = TestGameServer::start({
+      step::send("Nome: "),
+      step::expect("bob\r\n"),
+      step::send("Senha: "),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", std::nullopt});
+  ASSERT_TRUE(connection.channel.wait_messages(4));
+  ASSERT_TRUE(queue_command(connection.table, connection.id,
+                            Reconfigure{SessionConfig{}, LoginCredentials{"bob", "late"}}));
+  ASSERT_TRUE((*server)->wait_received(bytes_of("late\r\n")));
+  queue_disconnect(connection.table, connection.id);
+  EXPECT_EQ(connection.finish(), (std::vector<std::string>{
+                                     connecting,
+                                     connected,
+                                     events({text_item("Nome: "), echo_item("bob")}),
+                                     events({text_item("Senha: "), masked_item(true)}),
+                                     events({break_item, masked_item(false)}),
+                                     normal_end,
+                                 }));
 }
 
 TEST(ConnectionTask, ResetByTheServer) {
-    auto server = TestGameServer::start({step::expect("go\r\n"), step::reset()});
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port());
-    ASSERT_TRUE(queue_lines(connection.table, connection.id, {"go"}));
-    EXPECT_EQ(connection.finish(),
-              (std::vector<std::string>{connecting, connected, events({echo_item("go")}),
-                                        ended_with("Connection reset by peer (os error 104)")}));
+  auto server = TestGameServer::start({step::expect("go\r\n"), step::reset()});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  ASSERT_TRUE(queue_lines(connection.table, connection.id, {"go"}));
+  EXPECT_EQ(connection.finish(),
+            (std::vector<std::string>{connecting, connected, events({echo_item("go")}),
+                                      ended_with("Connection reset by peer (os error 104)")}));
 }
 
 // Text held back by comm-line de-duplication is never shown once the connection ends.
 TEST(ConnectionTask, DisconnectDropsHeldText) {
-    auto server = TestGameServer::start({
-        step::send(telnet::command(telnet::WILL, telnet::GMCP)),
-        step::expect("Core.Supports.Set"),
-        step::send(concat({telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"Ana: oi"})"),
-                           bytes_of("Ana: o")})),
-    });
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    SessionConfig config;
-    config.comm_in_main = false;
-    connection.open("127.0.0.1", (*server)->port(), config);
-    ASSERT_TRUE(connection.channel.wait_messages(4));
-    queue_disconnect(connection.table, connection.id);
-    for (const std::string& message : connection.finish()) {
-        EXPECT_EQ(message.find(R"("sink":"main","t":"text")"), std::string::npos) << message;
-    }
+  auto server = TestGameServer::start({
+      step::send(telnet::command(telnet::WILL, telnet::GMCP)),
+      step::expect("Core.Supports.Set"),
+      step::send(
+          concat({telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"Ana: oi"})"),
+                  bytes_of("Ana: o")})),
+  });
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  SessionConfig config;
+  config.comm_in_main = false;
+  connection.open("127.0.0.1", (*server)->port(), config);
+  ASSERT_TRUE(connection.channel.wait_messages(4));
+  queue_disconnect(connection.table, connection.id);
+  for (const std::string& message : connection.finish()) {
+    EXPECT_EQ(message.find(R"("sink":"main","t":"text")"), std::string::npos) << message;
+  }
 }
 
 } // namespace

@@ -20,127 +20,129 @@ using connection_test::events_message;
 
 // A session that has accepted the server's MCCP2 offer.
 Session armed_session() {
-    Session session = new_session(SessionConfig{});
-    (void)handle_received(session, telnet::command(telnet::WILL, telnet::MCCP2));
-    session.outgoing.clear();
-    return session;
+  Session session = new_session(SessionConfig{});
+  (void)handle_received(session, telnet::command(telnet::WILL, telnet::MCCP2));
+  session.outgoing.clear();
+  return session;
 }
 
 std::string text_item(std::string_view text) {
-    return R"({"sink":"main","t":"text","text":")" + std::string(text) + R"(","style":{}})";
+  return R"({"sink":"main","t":"text","text":")" + std::string(text) + R"(","style":{}})";
 }
 const std::string break_item = R"({"sink":"main","t":"break"})";
 std::string status_item(bool compressed) {
-    return std::string(R"({"sink":"main","t":"status","compressed":)") + (compressed ? "true" : "false") +
-           R"(,"gmcp":false})";
+  return std::string(R"({"sink":"main","t":"status","compressed":)") + (compressed ? "true" : "false") +
+         R"(,"gmcp":false})";
 }
 std::string notice_item(std::string_view error) {
-    return R"({"sink":"main","t":"notice","text":"Compression error ()" + std::string(error) +
-           R"(); connection data may be lost."})";
+  return R"({"sink":"main","t":"notice","text":"Compression error ()" + std::string(error) +
+         R"(); connection data may be lost."})";
 }
 std::string batch_of(std::initializer_list<std::string> items) {
-    std::string out = R"({"kind":"events","events":[)";
-    bool first = true;
-    for (const std::string& item : items) {
-        if (!first) out += ",";
-        first = false;
-        out += item;
-    }
-    return out + "]}";
+  std::string out = R"({"kind":"events","events":[)";
+  bool first = true;
+  for (const std::string& item : items) {
+    if (!first) out += ",";
+    first = false;
+    out += item;
+  }
+  return out + "]}";
 }
 
 TEST(ReceivedData, CompressionCases) {
-    struct Case {
-        const char* name;
-        std::vector<Bytes> reads;          // consecutive reads of one session
-        std::vector<std::string> batches;  // the batch of each read
-        bool inflating_after;
-    };
-    DeflateStream ongoing;
-    const Bytes first_part = ongoing.compress(bytes_of("b\r\n"));
-    const Bytes second_part = ongoing.compress(bytes_of("c\r\n"));
-    // A zlib header asking for a preset dictionary (FDICT set), then a dictionary id.
-    const Bytes wants_dictionary{0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x4B, 0x04, 0x00};
-    const std::vector<Case> cases = {
-        {"start in the middle of a read, later reads inflated",
-         {concat({bytes_of("a\r\n"), telnet::mccp2_start(), first_part}), second_part},
-         {batch_of({text_item("a"), break_item, status_item(true), text_item("b"), break_item}),
-          batch_of({text_item("c"), break_item})},
-         true},
-        {"start as the last bytes of a read, next read inflated",
-         {concat({bytes_of("a\r\n"), telnet::mccp2_start()}), zlib_stream(bytes_of("b\r\n"))},
-         {batch_of({text_item("a"), break_item, status_item(true)}), batch_of({text_item("b"), break_item})},
-         false},
-        {"stream end inside a read, plain bytes after it in the same read",
-         {concat({telnet::mccp2_start(), zlib_stream(bytes_of("b\r\n")), bytes_of("c\r\n")})},
-         {batch_of({status_item(true), text_item("b"), break_item, text_item("c"), break_item})},
-         false},
-        {"garbage while compressed: rest of the read lost, next read plain",
-         {concat({telnet::mccp2_start(), bytes_of("garbage\r\n")}), bytes_of("plain\r\n")},
-         {batch_of({status_item(true), notice_item("deflate decompression error"), status_item(false)}),
-          batch_of({text_item("plain"), break_item})},
-         false},
-        {"garbage after good compressed data: the good part is dropped too",
-         {concat({telnet::mccp2_start(), first_part, bytes_of("\xff\xff\xff\xff")})},
-         {batch_of({status_item(true), notice_item("deflate decompression error"), status_item(false)})},
-         false},
-        {"stream that asks for a preset dictionary",
-         {concat({telnet::mccp2_start(), wants_dictionary})},
-         {batch_of({status_item(true), notice_item("deflate decompression error: requires a dictionary"),
-                    status_item(false)})},
-         false},
-        {"a second start inside inflated data is not honoured",
-         {concat({telnet::mccp2_start(), zlib_stream(concat({telnet::mccp2_start(), bytes_of("d\r\n")}))})},
-         {batch_of({status_item(true), status_item(true), text_item("d"), break_item})},
-         false},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        Session session = armed_session();
-        ASSERT_EQ(row.reads.size(), row.batches.size());
-        for (std::size_t i = 0; i < row.reads.size(); ++i)
-            EXPECT_EQ(events_message(handle_received(session, row.reads[i])), row.batches[i]) << "read " << i;
-        EXPECT_EQ(session.inflater.has_value(), row.inflating_after);
-    }
+  struct Case {
+    const char* name;
+    std::vector<Bytes> reads;         // consecutive reads of one session
+    std::vector<std::string> batches; // the batch of each read
+    bool inflating_after;
+  };
+  DeflateStream ongoing;
+  const Bytes first_part = ongoing.compress(bytes_of("b\r\n"));
+  const Bytes second_part = ongoing.compress(bytes_of("c\r\n"));
+  // A zlib header asking for a preset dictionary (FDICT set), then a dictionary id.
+  const Bytes wants_dictionary{0x78, 0xBB, 0x00, 0x00, 0x00, 0x01, 0x4B, 0x04, 0x00};
+  const std::vector<Case> cases = {
+      {"start in the middle of a read, later reads inflated",
+       {concat({bytes_of("a\r\n"), telnet::mccp2_start(), first_part}), second_part},
+       {batch_of({text_item("a"), break_item, status_item(true), text_item("b"), break_item}),
+        batch_of({text_item("c"), break_item})},
+       true},
+      {"start as the last bytes of a read, next read inflated",
+       {concat({bytes_of("a\r\n"), telnet::mccp2_start()}), zlib_stream(bytes_of("b\r\n"))},
+       {batch_of({text_item("a"), break_item, status_item(true)}), batch_of({text_item("b"), break_item})},
+       false},
+      {"stream end inside a read, plain bytes after it in the same read",
+       {concat({telnet::mccp2_start(), zlib_stream(bytes_of("b\r\n")), bytes_of("c\r\n")})},
+       {batch_of({status_item(true), text_item("b"), break_item, text_item("c"), break_item})},
+       false},
+      {"garbage while compressed: rest of the read lost, next read plain",
+       {concat({telnet::mccp2_start(), bytes_of("garbage\r\n")}), bytes_of("plain\r\n")},
+       {batch_of({status_item(true), notice_item("deflate decompression error"), status_item(false)}),
+        batch_of({text_item("plain"), break_item})},
+       false},
+      {"garbage after good compressed data: the good part is dropped too",
+       {concat({telnet::mccp2_start(), first_part, bytes_of("\xff\xff\xff\xff")})},
+       {batch_of({status_item(true), notice_item("deflate decompression error"), status_item(false)})},
+       false},
+      {"stream that asks for a preset dictionary",
+       {concat({telnet::mccp2_start(), wants_dictionary})},
+       {batch_of({status_item(true), notice_item("deflate decompression error: requires a dictionary"),
+                  status_item(false)})},
+       false},
+      {"a second start inside inflated data is not honoured",
+       {concat({telnet::mccp2_start(), zlib_stream(concat({telnet::mccp2_start(), bytes_of("d\r\n")}))})},
+       {batch_of({status_item(true), status_item(true), text_item("d"), break_item})},
+       false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Session session = armed_session();
+    ASSERT_EQ(row.reads.size(), row.batches.size());
+    for (std::size_t i = 0; i < row.reads.size(); ++i)
+      EXPECT_EQ(events_message(handle_received(session, row.reads[i])), row.batches[i]) << "read " << i;
+    EXPECT_EQ(session.inflater.has_value(), row.inflating_after);
+  }
 }
 
 // A read that inflates to far more than four times its size must grow the output until all of
 // it is fed, without losing or repeating a byte.
 TEST(ReceivedData, OutputGrowsForHighlyCompressedData) {
-    const std::string line(300000, 'x');
-    const Bytes compressed = zlib_stream(bytes_of(line + "\r\nend\r\n"));
-    ASSERT_LT(compressed.size() * 4, line.size() / 10);
-    Session session = armed_session();
-    std::size_t text_length = 0;
-    std::vector<std::string> texts;
-    for (const RoutedEvent& item : handle_received(session, concat({telnet::mccp2_start(), compressed}))) {
-        if (const auto* text = std::get_if<TextEvent>(&item.event)) {
-            text_length += text->text.size();
-            texts.push_back(text->text);
-        }
+  const std::string line(300000, 'x');
+  const Bytes compressed = zlib_stream(bytes_of(line + "\r\nend\r\n"));
+  ASSERT_LT(compressed.size() * 4, line.size() / 10);
+  Session session = armed_session();
+  std::size_t text_length = 0;
+  std::vector<std::string> texts;
+  for (const RoutedEvent& item : handle_received(session, concat({telnet::mccp2_start(), compressed}))) {
+    if (const auto* text = std::get_if<TextEvent>(&item.event)) {
+      text_length += text->text.size();
+      texts.push_back(text->text);
     }
-    EXPECT_EQ(text_length, line.size() + 3);
-    ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back(), "end");
-    EXPECT_FALSE(session.inflater.has_value());
+  }
+  EXPECT_EQ(text_length, line.size() + 3);
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts.back(), "end");
+  EXPECT_FALSE(session.inflater.has_value());
 }
 
 TEST(ReceivedData, BatchHoldsMainThenCommThenLogin) {
-    Session session = new_session(SessionConfig{});
-    set_login(session, LoginCredentials{"bob", "secret"});
-    (void)handle_received(session, telnet::command(telnet::WILL, telnet::GMCP));
-    session.outgoing.clear();
-    const Bytes read = concat({bytes_of("Name: "),
-                               telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"hi"})")});
-    const std::string batch = events_message(handle_received(session, read));
-    EXPECT_EQ(batch,
-              batch_of({text_item("Name: "),
-                        R"({"sink":"main","t":"gmcp","package":"Comm.Channel.Text","data":{"channel":"ooc","talker":"Ana","text":"hi"}})",
-                        R"({"sink":"comm","channel":"ooc","t":"text","text":"hi","style":{}})",
-                        R"({"sink":"comm","channel":"ooc","t":"break"})",
-                        R"({"sink":"main","t":"echo","text":"bob"})"}));
-    EXPECT_EQ(session.outgoing, bytes_of("bob\r\n"));
-    EXPECT_TRUE(session.comm_events.empty());
+  Session session = new_session(SessionConfig{});
+  set_login(session, LoginCredentials{"bob", "secret"});
+  (void)handle_received(session, telnet::command(telnet::WILL, telnet::GMCP));
+  session.outgoing.clear();
+  const Bytes read =
+      concat({bytes_of("Name: "),
+              telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"hi"})")});
+  const std::string batch = events_message(handle_received(session, read));
+  EXPECT_EQ(
+      batch,
+      batch_of(
+          {text_item("Name: "),
+           R"({"sink":"main","t":"gmcp","package":"Comm.Channel.Text","data":{"channel":"ooc","talker":"Ana","text":"hi"}})",
+           R"({"sink":"comm","channel":"ooc","t":"text","text":"hi","style":{}})",
+           R"({"sink":"comm","channel":"ooc","t":"break"})", R"({"sink":"main","t":"echo","text":"bob"})"}));
+  EXPECT_EQ(session.outgoing, bytes_of("bob\r\n"));
+  EXPECT_TRUE(session.comm_events.empty());
 }
 
 } // namespace

@@ -11,7 +11,9 @@ Result ok(std::string family, std::uint32_t size, bool bold = false, bool italic
           Antialias antialias = Antialias::Off) {
   return FontSpec{std::move(family), size, bold, italic, antialias};
 }
-Result error(std::string text) { return std::unexpected(std::move(text)); }
+Result error(std::string text) {
+  return std::unexpected(std::move(text));
+}
 
 TEST(ReadFontSpec, AcceptsObjectsAndArraysAndRefusesWithTheReadersTexts) {
   const struct {
@@ -19,8 +21,10 @@ TEST(ReadFontSpec, AcceptsObjectsAndArraysAndRefusesWithTheReadersTexts) {
     Result expected;
   } cases[] = {
       {R"({"family":"A","sizePx":16})", ok("A", 16)},
-      {R"({"family":"A","sizePx":16,"bold":true,"italic":true,"antialias":"lcd","extra":[1]})", ok("A", 16, true, true, Antialias::Lcd)},
-      {R"({"family":"A","sizePx":4294967295,"antialias":{"gray":null}})", ok("A", 4294967295u, false, false, Antialias::Gray)},
+      {R"({"family":"A","sizePx":16,"bold":true,"italic":true,"antialias":"lcd","extra":[1]})",
+       ok("A", 16, true, true, Antialias::Lcd)},
+      {R"({"family":"A","sizePx":4294967295,"antialias":{"gray":null}})",
+       ok("A", 4294967295u, false, false, Antialias::Gray)},
       {R"({"family":"","sizePx":0})", ok("", 0)},
       {R"(["quorath mono",16])", ok("quorath mono", 16)},
       {R"(["A",16,true])", ok("A", 16, true)},
@@ -35,11 +39,16 @@ TEST(ReadFontSpec, AcceptsObjectsAndArraysAndRefusesWithTheReadersTexts) {
       {R"({"family":7,"sizePx":16})", error("invalid type: integer `7`, expected a string")},
       {R"({"family":"A","sizePx":16,"bold":1})", error("invalid type: integer `1`, expected a boolean")},
       {R"({"family":"A","sizePx":16,"italic":null})", error("invalid type: null, expected a boolean")},
-      {R"({"family":"A","sizePx":16,"antialias":"GRAY"})", error("unknown variant `GRAY`, expected one of `off`, `gray`, `lcd`")},
-      {R"({"family":"A","sizePx":16,"antialias":{"grey":null}})", error("unknown variant `grey`, expected one of `off`, `gray`, `lcd`")},
-      {R"({"family":"A","sizePx":16,"antialias":{"gray":1}})", error("invalid type: map, expected enum Antialias")},
-      {R"({"family":"A","sizePx":16,"antialias":{"gray":null,"off":null}})", error("invalid type: map, expected enum Antialias")},
-      {R"({"family":"A","sizePx":16,"antialias":3})", error("invalid type: integer `3`, expected enum Antialias")},
+      {R"({"family":"A","sizePx":16,"antialias":"GRAY"})",
+       error("unknown variant `GRAY`, expected one of `off`, `gray`, `lcd`")},
+      {R"({"family":"A","sizePx":16,"antialias":{"grey":null}})",
+       error("unknown variant `grey`, expected one of `off`, `gray`, `lcd`")},
+      {R"({"family":"A","sizePx":16,"antialias":{"gray":1}})",
+       error("invalid type: map, expected enum Antialias")},
+      {R"({"family":"A","sizePx":16,"antialias":{"gray":null,"off":null}})",
+       error("invalid type: map, expected enum Antialias")},
+      {R"({"family":"A","sizePx":16,"antialias":3})",
+       error("invalid type: integer `3`, expected enum Antialias")},
       {R"([])", error("invalid length 0, expected struct FontSpec with 5 elements")},
       {R"(["A"])", error("invalid length 1, expected struct FontSpec with 5 elements")},
       {R"(["A",16,false,false,"off",1])", error("invalid length 6, expected fewer elements in array")},
@@ -63,5 +72,5 @@ TEST(ReadFontSpec, SizesHeldAsSignedNumbersAreReadByValue) {
             error("invalid value: integer `4294967296`, expected u32"));
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

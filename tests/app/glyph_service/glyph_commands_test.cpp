@@ -48,8 +48,12 @@ GlyphEngineOptions test_fonts() {
   return options;
 }
 
-CommandAnswer json(std::string text) { return CommandAnswer::json_text(std::move(text)); }
-CommandAnswer error(std::string text) { return CommandAnswer::error(std::move(text)); }
+CommandAnswer json(std::string text) {
+  return CommandAnswer::json_text(std::move(text));
+}
+CommandAnswer error(std::string text) {
+  return CommandAnswer::error(std::move(text));
+}
 
 TEST(GlyphCommands, AnswerThroughTheDispatcher) {
   GlyphBridge glyphs;
@@ -71,21 +75,29 @@ TEST(GlyphCommands, AnswerThroughTheDispatcher) {
        json(R"({"family":"Fixedsys","ascent":12,"descent":3,"lineHeight":15,"cellWidth":8,"monospace":true,)"
             R"("raster":true,"syntheticBold":true,"underlinePosition":1,"underlineThickness":1})")},
       {"rasterize", R"({"spec":{"family":"Quorath Mono","sizePx":16},"chars":""})", json("[]")},
-      {"rasterize", R"({"spec":{"family":"DejaVu Sans Mono","sizePx":70000},"chars":"A"})", error("Raster overflow")},
+      {"rasterize", R"({"spec":{"family":"DejaVu Sans Mono","sizePx":70000},"chars":"A"})",
+       error("Raster overflow")},
       {"font_metrics", R"({"spec":{"family":"Quorath Mono","sizePx":16.0}})",
-       error("invalid argument `spec` of command `font_metrics`: invalid type: floating point `16.0`, expected u32")},
+       error("invalid argument `spec` of command `font_metrics`: invalid type: floating point `16.0`, "
+             "expected u32")},
       {"font_metrics", R"({"spec":["Quorath Mono"]})",
-       error("invalid argument `spec` of command `font_metrics`: invalid length 1, expected struct FontSpec with 5 elements")},
+       error("invalid argument `spec` of command `font_metrics`: invalid length 1, expected struct FontSpec "
+             "with 5 elements")},
       {"font_metrics", R"({})", error("command `font_metrics` is missing required key `spec`")},
-      {"rasterize", R"({"spec":["Quorath Mono",16]})", error("command `rasterize` is missing required key `chars`")},
+      {"rasterize", R"({"spec":["Quorath Mono",16]})",
+       error("command `rasterize` is missing required key `chars`")},
       {"rasterize", R"({"spec":["Quorath Mono",16],"chars":7})",
-       error("invalid argument `chars` of command `rasterize`: invalid type: integer `7`, expected a string")},
+       error(
+           "invalid argument `chars` of command `rasterize`: invalid type: integer `7`, expected a string")},
       {"rasterize", R"({"spec":{"family":"Quorath Mono","sizePx":16,"antialias":"GRAY"},"chars":"A"})",
-       error("invalid argument `spec` of command `rasterize`: unknown variant `GRAY`, expected one of `off`, `gray`, `lcd`")},
+       error("invalid argument `spec` of command `rasterize`: unknown variant `GRAY`, expected one of `off`, "
+             "`gray`, `lcd`")},
   };
-  for (const auto& c : cases) EXPECT_EQ(glyphs.call(c.command, c.payload), c.expected) << c.command << " " << c.payload;
+  for (const auto& c : cases)
+    EXPECT_EQ(glyphs.call(c.command, c.payload), c.expected) << c.command << " " << c.payload;
 
-  const CommandAnswer doubled = glyphs.call("rasterize", R"({"spec":["Quorath Mono",16,true,true,"lcd"],"chars":"AA"})");
+  const CommandAnswer doubled =
+      glyphs.call("rasterize", R"({"spec":["Quorath Mono",16,true,true,"lcd"],"chars":"AA"})");
   ASSERT_EQ(doubled.kind, CommandAnswer::Kind::Json) << doubled.text;
   const auto glyph_list = JsonValue::parse(doubled.text);
   ASSERT_EQ(glyph_list.size(), 2u);
@@ -101,7 +113,8 @@ TEST(GlyphCommands, AnswerThroughTheDispatcher) {
   for (const auto& family : list) names.push_back(family["name"]);
   EXPECT_NE(std::ranges::find(names, "Fixedsys Excelsior 3.01"), names.end());
   EXPECT_NE(std::ranges::find(names, "DejaVu Sans Mono"), names.end());
-  EXPECT_NE(families.text.find(R"({"name":"Quorath Mono","monospace":true,"sizes":[10,12,15]})"), std::string::npos);
+  EXPECT_NE(families.text.find(R"({"name":"Quorath Mono","monospace":true,"sizes":[10,12,15]})"),
+            std::string::npos);
   EXPECT_NE(families.text.find(R"({"name":"DejaVu Sans Mono","monospace":true})"), std::string::npos);
   EXPECT_EQ(families.text.find("null"), std::string::npos);
 }
@@ -123,8 +136,10 @@ TEST(GlyphCommands, AnEndedGlyphThreadRefusesSendsAndListsNoFamilies) {
   glyph_thread_main(std::move(receiver), failing);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FreeType init failed: Out of memory\n");
   glyphs.bridge.state->manage(GlyphService{std::move(sender)});
-  EXPECT_EQ(glyphs.call("font_metrics", R"({"spec":["Quorath Mono",16]})"), error("sending on a closed channel"));
-  EXPECT_EQ(glyphs.call("rasterize", R"({"spec":["Quorath Mono",16],"chars":"A"})"), error("sending on a closed channel"));
+  EXPECT_EQ(glyphs.call("font_metrics", R"({"spec":["Quorath Mono",16]})"),
+            error("sending on a closed channel"));
+  EXPECT_EQ(glyphs.call("rasterize", R"({"spec":["Quorath Mono",16],"chars":"A"})"),
+            error("sending on a closed channel"));
   EXPECT_EQ(glyphs.call("font_families", "{}"), json("[]"));
 }
 
@@ -199,7 +214,8 @@ TEST(StartGlyphService, FamiliesAreListedWithHomeUnsetAndWithHomeNotUtf8) {
     ASSERT_TRUE(start_glyph_service(app));
     const CommandAnswer families = glyphs.call("font_families", "{}");
     ASSERT_EQ(families.kind, CommandAnswer::Kind::Json);
-    EXPECT_NE(families.text.find(R"({"name":"Fixedsys Excelsior 3.01","monospace":true,"sizes":[12]})"), std::string::npos);
+    EXPECT_NE(families.text.find(R"({"name":"Fixedsys Excelsior 3.01","monospace":true,"sizes":[12]})"),
+              std::string::npos);
     EXPECT_NE(families.text.find(R"("name":"Quorath Mono")"), std::string::npos);
   }
   if (saved) {
@@ -209,5 +225,5 @@ TEST(StartGlyphService, FamiliesAreListedWithHomeUnsetAndWithHomeNotUtf8) {
   }
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -31,19 +31,19 @@ TEST(BuiltinFontParse, MalformedTextsAreDefectsOfTheProgram) {
     std::string defect;
   };
   const std::vector<Case> cases = {
-      {"! 10 8 13\n", "size header"},                 // fewer than four fields
-      {"! 10 8  13 11\n", "size header"},             // two blanks: an empty field
-      {"! 10 8 13 11 \n", "size header"},             // a blank at the end of the line
-      {"!  10 8 13 11\n", "size header"},             // a blank right after "! "
-      {"! \n", "size header"},                        // nothing after "! "
-      {"! 10 -8 13 11\n", "size header"},             // a sign other than "+"
-      {"! 10 8 13 1x\n", "size header"},              // a character that is no digit
-      {"! 10 + 13 11\n", "size header"},              // "+" without digits
-      {"! 10 ++8 13 11\n", "size header"},            // two signs
-      {"! 10 8 13 0x0b\n", "size header"},            // not decimal
-      {"! 10 8 13 4294967296\n", "size header"},      // more than 32 bits
-      {"! 10 17 13 11\n", "size header"},             // wider than a 16-bit row
-      {"! 10 8 13 11 x\n", "size header"},            // an extra field is read too
+      {"! 10 8 13\n", "size header"},            // fewer than four fields
+      {"! 10 8  13 11\n", "size header"},        // two blanks: an empty field
+      {"! 10 8 13 11 \n", "size header"},        // a blank at the end of the line
+      {"!  10 8 13 11\n", "size header"},        // a blank right after "! "
+      {"! \n", "size header"},                   // nothing after "! "
+      {"! 10 -8 13 11\n", "size header"},        // a sign other than "+"
+      {"! 10 8 13 1x\n", "size header"},         // a character that is no digit
+      {"! 10 + 13 11\n", "size header"},         // "+" without digits
+      {"! 10 ++8 13 11\n", "size header"},       // two signs
+      {"! 10 8 13 0x0b\n", "size header"},       // not decimal
+      {"! 10 8 13 4294967296\n", "size header"}, // more than 32 bits
+      {"! 10 17 13 11\n", "size header"},        // wider than a 16-bit row
+      {"! 10 8 13 11 x\n", "size header"},       // an extra field is read too
       {"@ab\n! 10 8 13 11\n", "size header before glyphs"},
       {"# comment\n\nline\n@a\n", "size header before glyphs"},
   };
@@ -51,7 +51,8 @@ TEST(BuiltinFontParse, MalformedTextsAreDefectsOfTheProgram) {
 }
 
 TEST(BuiltinFontParse, SizeHeadersAcceptPlusSignsAndExtraFields) {
-  const auto font = parse_builtin_font(lines({"! +10 +8 +13 +11", "! 12 9 16 13 7 8", "! 0 16 0 4294967295"}));
+  const auto font =
+      parse_builtin_font(lines({"! +10 +8 +13 +11", "! 12 9 16 13 7 8", "! 0 16 0 4294967295"}));
   ASSERT_EQ(font.sizes.size(), 3u);
   EXPECT_EQ(font.sizes[0], (BuiltinSize{{}, 8, 13, 11}));
   EXPECT_EQ(font.sizes[1], (BuiltinSize{{}, 9, 16, 13}));
@@ -59,7 +60,8 @@ TEST(BuiltinFontParse, SizeHeadersAcceptPlusSignsAndExtraFields) {
 }
 
 TEST(BuiltinFontParse, LinesThatAreNeitherHeadersNorBlocksAreIgnored) {
-  const auto font = parse_builtin_font(lines({"!", "!x 1 2 3 4", "#not a comment", "plain", "", "! 1 4 2 1", "?", "@a", "#...", ".#..", "junk"}));
+  const auto font = parse_builtin_font(lines(
+      {"!", "!x 1 2 3 4", "#not a comment", "plain", "", "! 1 4 2 1", "?", "@a", "#...", ".#..", "junk"}));
   ASSERT_EQ(font.sizes.size(), 1u);
   EXPECT_EQ(font.sizes[0].glyphs, (std::map<char32_t, Rows>{{U'a', {0b1000, 0b0100}}}));
 }
@@ -80,9 +82,7 @@ TEST(BuiltinFontParse, RowLinesFollowTheirOwnRules) {
       {"columns beyond the width and cells beyond the characters are ignored",
        lines({"! 1 3 1 1", "@a", "..#### ###"}),
        {{U'a', {0b001}}}},
-      {"any byte but # leaves a column unset",
-       lines({"! 1 4 1 1", "@a", "#x-#"}),
-       {{U'a', {0b1001}}}},
+      {"any byte but # leaves a column unset", lines({"! 1 4 1 1", "@a", "#x-#"}), {{U'a', {0b1001}}}},
       {"a comment between rows is no row",
        lines({"! 1 2 2 1", "@a", "#.", "# between", ".#"}),
        {{U'a', {0b10, 0b01}}}},
@@ -108,11 +108,12 @@ TEST(BuiltinFontParse, RowLinesFollowTheirOwnRules) {
        lines({"! 1 2 1 1", "@", "##", "@a", "#."}),
        {{U'a', {0b10}}}},
       {"a byte that starts no character is one replacement character",
-       lines({"! 1 2 1 1", "@\xff" "a", "## .#"}),
+       lines({"! 1 2 1 1",
+              "@\xff"
+              "a",
+              "## .#"}),
        {{U'\ufffd', {0b11}}, {U'a', {0b01}}}},
-      {"a 16-pixel row uses every bit",
-       lines({"! 1 16 1 1", "@a", "#..............#"}),
-       {{U'a', {0x8001}}}},
+      {"a 16-pixel row uses every bit", lines({"! 1 16 1 1", "@a", "#..............#"}), {{U'a', {0x8001}}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -123,17 +124,20 @@ TEST(BuiltinFontParse, RowLinesFollowTheirOwnRules) {
 }
 
 TEST(BuiltinFontParse, BlocksBelongToTheLatestSize) {
-  const auto font = parse_builtin_font(lines({"! 1 1 1 1", "@a", "#", "", "! 2 2 1 1", "@a", ".#", "@b", "#."}));
+  const auto font =
+      parse_builtin_font(lines({"! 1 1 1 1", "@a", "#", "", "! 2 2 1 1", "@a", ".#", "@b", "#."}));
   ASSERT_EQ(font.sizes.size(), 2u);
   EXPECT_EQ(font.sizes[0].glyphs, (std::map<char32_t, Rows>{{U'a', {1}}}));
   EXPECT_EQ(font.sizes[1].glyphs, (std::map<char32_t, Rows>{{U'a', {0b01}}, {U'b', {0b10}}}));
 }
 
 TEST(BuiltinFontParse, LineEndsAreLineFeedsWithOrWithoutCarriageReturns) {
-  const std::initializer_list<std::string_view> text = {"# title", "! 1 3 2 1", "@ab", "#.# ..#", "# ", "### #.."};
+  const std::initializer_list<std::string_view> text = {"# title", "! 1 3 2 1", "@ab",
+                                                        "#.# ..#", "# ",        "### #.."};
   const auto with_feeds = parse_builtin_font(lines(text));
   EXPECT_EQ(parse_builtin_font(lines(text, "\r\n")), with_feeds);
-  EXPECT_EQ(with_feeds.sizes.at(0).glyphs, (std::map<char32_t, Rows>{{U'a', {0b101, 0b111}}, {U'b', {0b001, 0b100}}}));
+  EXPECT_EQ(with_feeds.sizes.at(0).glyphs,
+            (std::map<char32_t, Rows>{{U'a', {0b101, 0b111}}, {U'b', {0b001, 0b100}}}));
   // A carriage return that ends the text without a line feed stays in the line: it is a byte
   // of the last cell, which sets nothing.
   EXPECT_EQ(parse_builtin_font("! 1 2 1 1\r\n@a\r\n#\r").sizes.at(0).glyphs.at(U'a'), Rows{0b10});
@@ -142,5 +146,5 @@ TEST(BuiltinFontParse, LineEndsAreLineFeedsWithOrWithoutCarriageReturns) {
   EXPECT_TRUE(parse_builtin_font("").sizes.empty());
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

@@ -26,16 +26,25 @@ std::vector<std::uint8_t> coverage_of(const std::vector<std::string>& picture) {
 std::vector<std::uint8_t> blown_up(const GlyphBitmap& glyph, std::uint32_t k) {
   std::vector<std::uint8_t> out;
   for (std::uint32_t y = 0; y < glyph.height * k; ++y) {
-    for (std::uint32_t x = 0; x < glyph.width * k; ++x) out.push_back(glyph.coverage[(y / k) * glyph.width + x / k]);
+    for (std::uint32_t x = 0; x < glyph.width * k; ++x)
+      out.push_back(glyph.coverage[(y / k) * glyph.width + x / k]);
   }
   return out;
 }
 
 TEST(BuiltinFontFamily, NameMatchesInAnyCapitalsAndNothingElse) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"Quorath Mono", true},   {"quorath mono", true},   {"QUORATH MONO", true},  {"qUoRaTh MoNo", true},
-      {"Quorath Mono ", false}, {" Quorath Mono", false}, {"Quorath  Mono", false}, {"QuorathMono", false},
-      {"Quorath Mon", false},   {"Quorath_Mono", false},  {"", false},
+      {"Quorath Mono", true},
+      {"quorath mono", true},
+      {"QUORATH MONO", true},
+      {"qUoRaTh MoNo", true},
+      {"Quorath Mono ", false},
+      {" Quorath Mono", false},
+      {"Quorath  Mono", false},
+      {"QuorathMono", false},
+      {"Quorath Mon", false},
+      {"Quorath_Mono", false},
+      {"", false},
       // Only ASCII letters fold; a letter outside ASCII never stands for one.
       {"Quorath Mon\xc3\xb6", false},
   };
@@ -43,7 +52,8 @@ TEST(BuiltinFontFamily, NameMatchesInAnyCapitalsAndNothingElse) {
 }
 
 TEST(BuiltinFontFamily, EntryIsMonospaceWithThePointSizesOfTheHeaders) {
-  EXPECT_EQ(builtin_family_entry(), (FontFamily{"Quorath Mono", true, std::vector<std::uint32_t>{10, 12, 15}}));
+  EXPECT_EQ(builtin_family_entry(),
+            (FontFamily{"Quorath Mono", true, std::vector<std::uint32_t>{10, 12, 15}}));
 }
 
 TEST(BuiltinFontSizeChoice, NearestCellHeightThenSmallerScaleThenEarlierSize) {
@@ -53,12 +63,12 @@ TEST(BuiltinFontSizeChoice, NearestCellHeightThenSmallerScaleThenEarlierSize) {
     std::uint32_t scale;
   };
   const std::vector<Case> cases = {
-      {13, 13, 1},   {16, 16, 1},  {20, 20, 1},  {0, 13, 1},   {1, 13, 1},
-      {18, 16, 1},   // 16 and 20 both 2 away: the earlier size
-      {23, 20, 1},   // 26 (13 x 2) and 20 both 3 away: the smaller scale
-      {26, 13, 2},   {32, 16, 2},  {39, 13, 3},  {40, 20, 2},
-      {80, 20, 4},   // 16 x 5 and 20 x 4 both exact: the smaller scale
-      {160, 20, 8},  {1000, 20, 8}, {4294967295u, 20, 8},
+      {13, 13, 1},  {16, 16, 1},   {20, 20, 1},
+      {0, 13, 1},   {1, 13, 1},    {18, 16, 1}, // 16 and 20 both 2 away: the earlier size
+      {23, 20, 1},                              // 26 (13 x 2) and 20 both 3 away: the smaller scale
+      {26, 13, 2},  {32, 16, 2},   {39, 13, 3},
+      {40, 20, 2},  {80, 20, 4}, // 16 x 5 and 20 x 4 both exact: the smaller scale
+      {160, 20, 8}, {1000, 20, 8}, {4294967295u, 20, 8},
   };
   for (const auto& c : cases) {
     const auto choice = choose_builtin_size(shipped_font(), c.size_px);
@@ -74,10 +84,11 @@ TEST(BuiltinFontMetrics, ScaleTheChosenSize) {
     FontSpec spec;
     FontMetrics metrics;
   };
-  const auto metrics = [](std::int32_t ascent, std::int32_t descent, std::int32_t line_height, std::int32_t cell_width,
-                          std::int32_t underline_position, std::int32_t underline_thickness, bool bold) {
-    return FontMetrics{"Quorath Mono", ascent, descent, line_height, cell_width, true, true, bold,
-                       underline_position, underline_thickness};
+  const auto metrics = [](std::int32_t ascent, std::int32_t descent, std::int32_t line_height,
+                          std::int32_t cell_width, std::int32_t underline_position,
+                          std::int32_t underline_thickness, bool bold) {
+    return FontMetrics{"Quorath Mono", ascent, descent, line_height,        cell_width,
+                       true,           true,   bold,    underline_position, underline_thickness};
   };
   const std::vector<Case> cases = {
       {{"Quorath Mono", 13}, metrics(11, 2, 13, 8, 1, 1, false)},
@@ -108,17 +119,21 @@ TEST(BuiltinFontRender, KnownGlyphsOfEachSize) {
     std::vector<std::string> picture;
   };
   const std::vector<Case> cases = {
-      {U'!', 13, 11,
-       {"........", "........", "...#....", "...#....", "...#....", "...#....", "...#....", "...#....", "...#....",
-        "........", "...#....", "........", "........"}},
-      {U'\u00e9', 16, 13,
-       {".........", ".........", "......#..", ".....#...", "....#....", ".........", "..#####..", ".#.....#.",
-        ".#.....#.", ".#######.", ".#.......", ".#.......", "..#####..", ".........", ".........", "........."}},
-      {U'\u20ac', 20, 16,
-       {"............", "............", "............", "............", "............", ".....####...",
-        "....##..##..", "...##.......", "...##.......", "..#######...", "...##.......", "..######....",
-        "...##.......", "...##.......", "....##..##..", ".....####...", "............", "............",
-        "............", "............"}},
+      {U'!',
+       13,
+       11,
+       {"........", "........", "...#....", "...#....", "...#....", "...#....", "...#....", "...#....",
+        "...#....", "........", "...#....", "........", "........"}},
+      {U'\u00e9',
+       16,
+       13,
+       {".........", ".........", "......#..", ".....#...", "....#....", ".........", "..#####..",
+        ".#.....#.", ".#.....#.", ".#######.", ".#.......", ".#.......", "..#####..", ".........",
+        ".........", "........."}},
+      {U'\u20ac', 20, 16, {"............", "............", "............", "............", "............",
+                           ".....####...", "....##..##..", "...##.......", "...##.......", "..#######...",
+                           "...##.......", "..######....", "...##.......", "...##.......", "....##..##..",
+                           ".....####...", "............", "............", "............", "............"}},
   };
   for (const auto& c : cases) {
     const auto glyph = render_builtin_glyph(shipped_font(), c.ch, c.size_px);
@@ -134,10 +149,12 @@ TEST(BuiltinFontRender, ScaledGlyphsAreBlocksOfTheDesignedPixels) {
   for (const char32_t ch : {U'!', U'A', U'g', U'\u00e7', U'\u2014'}) {
     const auto design = render_builtin_glyph(shipped_font(), ch, 13);
     const auto doubled = render_builtin_glyph(shipped_font(), ch, 26);
-    EXPECT_EQ(doubled, (GlyphBitmap{static_cast<std::uint32_t>(ch), 16, 26, 0, 22, 16, 1, blown_up(design, 2)}));
+    EXPECT_EQ(doubled,
+              (GlyphBitmap{static_cast<std::uint32_t>(ch), 16, 26, 0, 22, 16, 1, blown_up(design, 2)}));
     const auto largest = render_builtin_glyph(shipped_font(), ch, 1000);
     const auto design20 = render_builtin_glyph(shipped_font(), ch, 20);
-    EXPECT_EQ(largest, (GlyphBitmap{static_cast<std::uint32_t>(ch), 96, 160, 0, 128, 96, 1, blown_up(design20, 8)}));
+    EXPECT_EQ(largest,
+              (GlyphBitmap{static_cast<std::uint32_t>(ch), 96, 160, 0, 128, 96, 1, blown_up(design20, 8)}));
   }
 }
 
@@ -146,7 +163,8 @@ TEST(BuiltinFontRender, MissingCharactersDrawTheQuestionMarkUnderTheirOwnCode) {
     auto question = render_builtin_glyph(shipped_font(), U'?', size_px);
     for (const char32_t ch : {U'\u0152', U'\u2122', U'\u00ad', U'\U0001F600', U'\0'}) {
       question.ch = static_cast<std::uint32_t>(ch);
-      EXPECT_EQ(render_builtin_glyph(shipped_font(), ch, size_px), question) << static_cast<std::uint32_t>(ch);
+      EXPECT_EQ(render_builtin_glyph(shipped_font(), ch, size_px), question)
+          << static_cast<std::uint32_t>(ch);
     }
   }
   EXPECT_EQ(render_builtin_glyph(shipped_font(), U'\u0152', 13).ch, 338u);
@@ -196,5 +214,5 @@ TEST(BuiltinFontDefects, AFontWithoutSizesStopsWhenASizeIsChosen) {
   EXPECT_EQ(defect([&] { (void)render_builtin_glyph(empty, U'a', 16); }), "font has sizes");
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath

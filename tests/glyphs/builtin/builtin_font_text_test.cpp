@@ -16,8 +16,9 @@ std::vector<char32_t> shipped_characters() {
   for (char32_t c = 0xA1; c <= 0xFF; ++c) {
     if (c != 0xAD && c != 0xBC && c != 0xBD && c != 0xBE) chars.push_back(c);
   }
-  for (const char32_t c : {0x0131, 0x0160, 0x0161, 0x0178, 0x017D, 0x017E, 0x0192, 0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018,
-                           0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2039, 0x203A, 0x20AC}) {
+  for (const char32_t c :
+       {0x0131, 0x0160, 0x0161, 0x0178, 0x017D, 0x017E, 0x0192, 0x02C6, 0x02DC, 0x2013, 0x2014, 0x2018,
+        0x2019, 0x201A, 0x201C, 0x201D, 0x201E, 0x2020, 0x2021, 0x2022, 0x2026, 0x2039, 0x203A, 0x20AC}) {
     chars.push_back(c);
   }
   return chars;
@@ -28,7 +29,7 @@ std::vector<std::string_view> crlf_lines(std::string_view text) {
   while (!text.empty()) {
     const auto end = text.find("\r\n");
     if (end == std::string_view::npos) {
-      lines.push_back(text);  // a last line without its line end; the test below rejects it
+      lines.push_back(text); // a last line without its line end; the test below rejects it
       break;
     }
     lines.push_back(text.substr(0, end));
@@ -56,7 +57,8 @@ TEST(BuiltinFontText, HasThreeSizesOfTheSameCharacters) {
     // The space is blank and every printable ASCII character other than it draws something.
     for (char32_t c = 0x20; c <= 0x7E; ++c) {
       const auto& rows = size.glyphs.at(c);
-      EXPECT_EQ(std::ranges::all_of(rows, [](std::uint16_t r) { return r == 0; }), c == U' ') << static_cast<int>(c);
+      EXPECT_EQ(std::ranges::all_of(rows, [](std::uint16_t r) { return r == 0; }), c == U' ')
+          << static_cast<int>(c);
     }
   }
 }
@@ -86,7 +88,8 @@ TEST(BuiltinFontText, IsLaidOutAsItsFormatPromises) {
                                                 chars.begin() + static_cast<std::ptrdiff_t>(first + count)));
       // Each row: one cell of exactly the width per character, single blanks between cells.
       std::string pattern;
-      for (std::size_t c = 0; c < count; ++c) pattern += std::string(c == 0 ? 0 : 1, ' ') + std::string(widths[s], 'x');
+      for (std::size_t c = 0; c < count; ++c)
+        pattern += std::string(c == 0 ? 0 : 1, ' ') + std::string(widths[s], 'x');
       for (std::uint32_t row = 0; row < heights[s]; ++row) {
         std::string shape(lines.at(at++));
         for (auto& ch : shape) {
@@ -99,5 +102,5 @@ TEST(BuiltinFontText, IsLaidOutAsItsFormatPromises) {
   EXPECT_EQ(at, lines.size());
 }
 
-}  // namespace
-}  // namespace quorath
+} // namespace
+} // namespace quorath
