@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
+echo "== house style"
+bash tools/check-format.sh
 jobs=$(nproc)
 
 run_build() {
