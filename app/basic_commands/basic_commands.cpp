@@ -1,7 +1,5 @@
 #include "app/basic_commands/basic_commands.hpp"
 
-#include "platform/bridge/argument_reader.hpp"
-
 namespace quorath {
 
 std::string_view platform_name() {
@@ -12,18 +10,15 @@ std::string_view platform_name() {
 #endif
 }
 
-CommandAnswer answer_platform(const CommandCall&) {
+CommandAnswer platform_command() {
   return CommandAnswer::json(std::string(platform_name()));
 }
 
-CommandAnswer answer_false(const CommandCall&) {
+CommandAnswer is_dev_build_command() {
   return CommandAnswer::json(false);
 }
 
-CommandAnswer answer_set_translucent(const CommandCall& call) {
-  ArgumentReader args(call);
-  if (auto window = args.calling_window(); !window) return CommandAnswer::error(window.error());
-  if (auto enabled = args.boolean("enabled"); !enabled) return CommandAnswer::error(enabled.error());
+CommandAnswer set_translucent_command(const ShellWindow&, bool) {
   return CommandAnswer::null();
 }
 

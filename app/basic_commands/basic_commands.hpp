@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "platform/bridge/command_answer.hpp"
-#include "platform/bridge/command_call.hpp"
+#include "platform/bridge/shell_window.hpp"
 
 namespace quorath {
 
@@ -11,10 +11,10 @@ namespace quorath {
 std::string_view platform_name();
 
 // `platform`: the platform's name as a JSON string.
-CommandAnswer answer_platform(const CommandCall& call);
-// `is_dev_build` and `system_beep`: false, and nothing else (no sound is played).
-CommandAnswer answer_false(const CommandCall& call);
-// `set_translucent`: pulls the calling window and `enabled`, changes nothing, answers null.
-CommandAnswer answer_set_translucent(const CommandCall& call);
+CommandAnswer platform_command();
+// `is_dev_build`, and `system_beep` with it: false, and nothing else (no sound is played).
+CommandAnswer is_dev_build_command();
+// `set_translucent`: changes nothing, whatever `enabled` holds; null.
+CommandAnswer set_translucent_command(const ShellWindow& window, bool enabled);
 
 } // namespace quorath

@@ -5,41 +5,74 @@
 
 #include "app/basic_commands/basic_commands.hpp"
 #include "app/connection/connection_commands.hpp"
+#include "app/connection/session_config_reader.hpp"
+#include "app/glyph_service/font_spec_reader.hpp"
 #include "app/glyph_service/glyph_commands.hpp"
+#include "app/glyph_service/glyph_service.hpp"
 #include "app/passwords/world_passwords.hpp"
 #include "app/userdata/user_data_files.hpp"
+#include "app/windows/chat_bounds.hpp"
 #include "app/windows/window_handlers.hpp"
 
 namespace quorath {
 
 namespace {
 
-// Rows without a handler belong to units that fill them in themselves.
+using namespace param;
+
+consteval auto session_config(ParameterKey key) {
+  return record<parse_session_config>(key);
+}
+consteval auto font_spec(ParameterKey key) {
+  return record<read_font_spec>(key);
+}
+constexpr auto glyphs = managed<GlyphService>("glyphs");
+
+// Each row declares its parameters in their reading order; rows without a handler belong to
+// units that fill them in themselves.
 constexpr std::array commands{
-    CommandDescriptor{"connect", RunMode::AtOnce, answer_connect},
-    CommandDescriptor{"disconnect", RunMode::AtOnce, answer_disconnect},
-    CommandDescriptor{"send_lines", RunMode::AtOnce, answer_send_lines},
-    CommandDescriptor{"set_allow_gmcp", RunMode::AtOnce, answer_set_allow_gmcp},
-    CommandDescriptor{"set_comm_in_main", RunMode::AtOnce, answer_set_comm_in_main},
-    CommandDescriptor{"reconfigure", RunMode::AtOnce, answer_reconfigure},
-    CommandDescriptor{"set_world_password", RunMode::AtOnce, answer_set_world_password},
-    CommandDescriptor{"has_world_password", RunMode::AtOnce, answer_has_world_password},
-    CommandDescriptor{"load_settings", RunMode::AtOnce, answer_load_settings},
-    CommandDescriptor{"save_settings", RunMode::AtOnce, answer_save_settings},
-    CommandDescriptor{"load_triggers", RunMode::AtOnce, answer_load_triggers},
-    CommandDescriptor{"save_triggers", RunMode::AtOnce, answer_save_triggers},
-    CommandDescriptor{"load_map", RunMode::AtOnce, answer_load_map},
-    CommandDescriptor{"save_map", RunMode::AtOnce, answer_save_map},
-    CommandDescriptor{"delete_map", RunMode::AtOnce, answer_delete_map},
-    CommandDescriptor{"read_sound", RunMode::AtOnce, answer_read_sound},
-    CommandDescriptor{"fonts_dir", RunMode::AtOnce, answer_fonts_dir},
-    CommandDescriptor{"platform", RunMode::AtOnce, answer_platform},
-    CommandDescriptor{"is_dev_build", RunMode::AtOnce, answer_false},
-    CommandDescriptor{"system_beep", RunMode::AtOnce, answer_false},
-    CommandDescriptor{"set_translucent", RunMode::AtOnce, answer_set_translucent},
-    CommandDescriptor{"close_chat_window", RunMode::AtOnce, answer_close_chat_window},
-    CommandDescriptor{"open_chat_window", RunMode::Task, answer_open_chat_window, open_chat_window_task},
-    CommandDescriptor{"new_window", RunMode::Task, answer_new_window, new_window_task},
+    CommandDescriptor{
+        "connect", RunMode::AtOnce,
+        declare<connect_command, calling_window, text("host"), u16("port"), session_config("config"),
+                text("worldId"), optional_text("username"), page_channel("onEvent")>},
+    CommandDescriptor{"disconnect", RunMode::AtOnce, declare<disconnect_command, u32("id")>},
+    CommandDescriptor{"send_lines", RunMode::AtOnce, declare<send_lines_command, u32("id"), texts("lines")>},
+    CommandDescriptor{"set_allow_gmcp", RunMode::AtOnce,
+                      declare<set_allow_gmcp_command, u32("id"), boolean("allowed")>},
+    CommandDescriptor{"set_comm_in_main", RunMode::AtOnce,
+                      declare<set_comm_in_main_command, u32("id"), boolean("enabled")>},
+    CommandDescriptor{"reconfigure", RunMode::AtOnce,
+                      declare<reconfigure_command, u32("id"), session_config("config"), text("worldId"),
+                              optional_text("username")>},
+    CommandDescriptor{"set_world_password", RunMode::AtOnce,
+                      declare<set_world_password_command, text("worldId"), optional_text("password")>},
+    CommandDescriptor{"has_world_password", RunMode::AtOnce,
+                      declare<has_world_password_command, text("worldId")>},
+    CommandDescriptor{"load_settings", RunMode::AtOnce, declare<load_settings_command, application>},
+    CommandDescriptor{"save_settings", RunMode::AtOnce,
+                      declare<save_settings_command, application, json("settings")>},
+    CommandDescriptor{"load_triggers", RunMode::AtOnce, declare<load_triggers_command, application>},
+    CommandDescriptor{"save_triggers", RunMode::AtOnce,
+                      declare<save_triggers_command, application, json("triggers")>},
+    CommandDescriptor{"load_map", RunMode::AtOnce,
+                      declare<load_map_command, application, text("world"), text("character")>},
+    CommandDescriptor{"save_map", RunMode::AtOnce,
+                      declare<save_map_command, application, text("world"), text("character"), json("map")>},
+    CommandDescriptor{"delete_map", RunMode::AtOnce,
+                      declare<delete_map_command, application, text("world"), text("character")>},
+    CommandDescriptor{"read_sound", RunMode::AtOnce, declare<read_sound_command, text("path")>},
+    CommandDescriptor{"fonts_dir", RunMode::AtOnce, declare<fonts_dir_command, application>},
+    CommandDescriptor{"platform", RunMode::AtOnce, declare<platform_command>},
+    CommandDescriptor{"is_dev_build", RunMode::AtOnce, declare<is_dev_build_command>},
+    CommandDescriptor{"system_beep", RunMode::AtOnce, declare<is_dev_build_command>},
+    CommandDescriptor{"set_translucent", RunMode::AtOnce,
+                      declare<set_translucent_command, calling_window, boolean("enabled")>},
+    CommandDescriptor{"close_chat_window", RunMode::AtOnce,
+                      declare<close_chat_window_command, application, calling_window>},
+    CommandDescriptor{
+        "open_chat_window", RunMode::Task,
+        declare<open_chat_window_command, application, calling_window, record<read_chat_bounds>("bounds")>},
+    CommandDescriptor{"new_window", RunMode::Task, declare<new_window_command, application, f64("width")>},
     CommandDescriptor{"pick_sound", RunMode::Task},
     CommandDescriptor{"list_import", RunMode::Task},
     CommandDescriptor{"list_export", RunMode::Task},
@@ -47,9 +80,11 @@ constexpr std::array commands{
     CommandDescriptor{"export_all", RunMode::Task},
     CommandDescriptor{"check_update", RunMode::Task},
     CommandDescriptor{"install_update", RunMode::Task},
-    CommandDescriptor{"rasterize", RunMode::Task, nullptr, rasterize_command},
-    CommandDescriptor{"font_metrics", RunMode::Task, nullptr, font_metrics_command},
-    CommandDescriptor{"font_families", RunMode::Task, nullptr, font_families_command},
+    CommandDescriptor{"rasterize", RunMode::Task,
+                      declare<rasterize_command, glyphs, font_spec("spec"), text("chars")>},
+    CommandDescriptor{"font_metrics", RunMode::Task,
+                      declare<font_metrics_command, glyphs, font_spec("spec")>},
+    CommandDescriptor{"font_families", RunMode::Task, declare<font_families_command, glyphs>},
 };
 
 static_assert(commands.size() == 34);

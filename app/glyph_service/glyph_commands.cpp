@@ -1,9 +1,6 @@
 #include "app/glyph_service/glyph_commands.hpp"
 
-#include "app/glyph_service/font_spec_reader.hpp"
 #include "app/glyph_service/glyph_json.hpp"
-#include "app/glyph_service/glyph_request.hpp"
-#include "platform/bridge/argument_reader.hpp"
 
 namespace quorath {
 namespace {
@@ -24,45 +21,31 @@ asio::awaitable<CommandAnswer> post_and_answer(const GlyphService& service, Make
 
 } // namespace
 
-asio::awaitable<CommandAnswer> font_families_command(const CommandCall& call) {
-  const ArgumentReader args(call);
-  auto service = args.managed<GlyphService>("glyphs");
-  if (!service) co_return CommandAnswer::error(std::move(service.error()));
+asio::awaitable<CommandAnswer> font_families_command(std::shared_ptr<GlyphService> service) {
   auto [sender, receiver] = make_reply_slot<FamiliesReply>();
   // A failed send gives the request back and drops it here, which closes the slot at once.
-  (void)(*service)->sender.send(FamiliesRequest{std::move(sender)});
+  (void)service->sender.send(FamiliesRequest{std::move(sender)});
   std::optional<FamiliesReply> families = co_await receiver.receive();
   if (!families) co_return CommandAnswer::json_text("[]");
   co_return CommandAnswer::json_text(font_families_json(*families));
 }
 
-asio::awaitable<CommandAnswer> font_metrics_command(const CommandCall& call) {
-  const ArgumentReader args(call);
-  auto service = args.managed<GlyphService>("glyphs");
-  if (!service) co_return CommandAnswer::error(std::move(service.error()));
-  auto spec = args.record("spec", read_font_spec);
-  if (!spec) co_return CommandAnswer::error(std::move(spec.error()));
+asio::awaitable<CommandAnswer> font_metrics_command(std::shared_ptr<GlyphService> service, FontSpec spec) {
   CommandAnswer answer = co_await post_and_answer<MetricsReply>(
-      **service,
+      *service,
       [&](ReplySender<MetricsReply> reply) {
-        return MetricsRequest{std::move(*spec), std::move(reply)};
+        return MetricsRequest{std::move(spec), std::move(reply)};
       },
       [](const FontMetrics& metrics) { return font_metrics_json(metrics); });
   co_return answer;
 }
 
-asio::awaitable<CommandAnswer> rasterize_command(const CommandCall& call) {
-  const ArgumentReader args(call);
-  auto service = args.managed<GlyphService>("glyphs");
-  if (!service) co_return CommandAnswer::error(std::move(service.error()));
-  auto spec = args.record("spec", read_font_spec);
-  if (!spec) co_return CommandAnswer::error(std::move(spec.error()));
-  auto chars = args.text("chars");
-  if (!chars) co_return CommandAnswer::error(std::move(chars.error()));
+asio::awaitable<CommandAnswer> rasterize_command(std::shared_ptr<GlyphService> service, FontSpec spec,
+                                                 std::string chars) {
   CommandAnswer answer = co_await post_and_answer<RasterizeReply>(
-      **service,
+      *service,
       [&](ReplySender<RasterizeReply> reply) {
-        return RasterizeRequest{std::move(*spec), std::move(*chars), std::move(reply)};
+        return RasterizeRequest{std::move(spec), std::move(chars), std::move(reply)};
       },
       [](const std::vector<GlyphBitmap>& glyphs) { return glyph_bitmaps_json(glyphs); });
   co_return answer;

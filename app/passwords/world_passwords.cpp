@@ -1,6 +1,5 @@
 #include "app/passwords/world_passwords.hpp"
 
-#include "platform/bridge/argument_reader.hpp"
 #include "platform/keychain/keychain.hpp"
 
 namespace quorath {
@@ -22,17 +21,12 @@ std::optional<std::string> stored_world_password(std::string_view world_id) {
   return std::move(*password);
 }
 
-CommandAnswer answer_set_world_password(const CommandCall& call) {
-  ArgumentReader args(call);
-  auto world_id = args.text("worldId");
-  if (!world_id) return CommandAnswer::error(world_id.error());
-  auto password = args.optional_text("password");
-  if (!password) return CommandAnswer::error(password.error());
-
-  auto entry = world_password_entry(*world_id);
+CommandAnswer set_world_password_command(const std::string& world_id,
+                                         const std::optional<std::string>& password) {
+  auto entry = world_password_entry(world_id);
   if (!entry) return CommandAnswer::error(keychain_error_text(entry.error()));
-  if (*password && !(*password)->empty()) {
-    if (auto stored = entry->set_password(**password); !stored)
+  if (password && !password->empty()) {
+    if (auto stored = entry->set_password(*password); !stored)
       return CommandAnswer::error(keychain_error_text(stored.error()));
     return CommandAnswer::null();
   }
@@ -42,11 +36,8 @@ CommandAnswer answer_set_world_password(const CommandCall& call) {
   return CommandAnswer::null();
 }
 
-CommandAnswer answer_has_world_password(const CommandCall& call) {
-  ArgumentReader args(call);
-  auto world_id = args.text("worldId");
-  if (!world_id) return CommandAnswer::error(world_id.error());
-  return CommandAnswer::json(stored_world_password(*world_id).has_value());
+CommandAnswer has_world_password_command(const std::string& world_id) {
+  return CommandAnswer::json(stored_world_password(world_id).has_value());
 }
 
 } // namespace quorath

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "platform/bridge/command_answer.hpp"
-#include "platform/bridge/command_call.hpp"
 
 namespace quorath {
 
@@ -17,9 +16,11 @@ inline constexpr std::string_view world_password_service = "Quorath Client";
 // empty world id). Used by `connect` and `reconfigure` for automatic login.
 std::optional<std::string> stored_world_password(std::string_view world_id);
 
-// `set_world_password`: worldId text, password optional text; null or the keychain's text.
-CommandAnswer answer_set_world_password(const CommandCall& call);
-// `has_world_password`: worldId text; true or false.
-CommandAnswer answer_has_world_password(const CommandCall& call);
+// `set_world_password`: stores the password, or removes it when none or empty is given; null or
+// the keychain's text.
+CommandAnswer set_world_password_command(const std::string& world_id,
+                                         const std::optional<std::string>& password);
+// `has_world_password`: true or false.
+CommandAnswer has_world_password_command(const std::string& world_id);
 
 } // namespace quorath

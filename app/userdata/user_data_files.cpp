@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/bridge/argument_reader.hpp"
 #include "platform/files/file_io.hpp"
 
 namespace quorath {
@@ -42,34 +41,16 @@ std::string parse_error_reason(std::string_view what) {
   return std::string(reason);
 }
 
-CommandAnswer save_document(const CommandCall& call, std::string_view key, std::string_view file) {
-  ArgumentReader args(call);
-  auto value = args.json(key);
-  if (!value) return CommandAnswer::error(value.error());
-  auto path = app_data_file(call.app, file);
+CommandAnswer save_document(const ApplicationHandle& app, std::string_view file, const JsonValue& value) {
+  auto path = app_data_file(app, file);
   if (!path) return CommandAnswer::error(path.error());
-  if (auto written = write_json_atomic(*path, *value, JsonLayout::Pretty); !written)
-    return CommandAnswer::error(written.error());
-  return CommandAnswer::null();
+  return CommandAnswer::null_or_error(write_json_atomic(*path, value, JsonLayout::Pretty));
 }
 
-CommandAnswer load_document(const CommandCall& call, std::string_view file) {
-  auto path = app_data_file(call.app, file);
+CommandAnswer load_document(const ApplicationHandle& app, std::string_view file) {
+  auto path = app_data_file(app, file);
   if (!path) return CommandAnswer::error(path.error());
   return answer_json_or_null(read_json_file(*path));
-}
-
-struct MapNames {
-  std::string world;
-  std::string character;
-};
-
-std::expected<MapNames, std::string> pull_map_names(const ArgumentReader& args) {
-  auto world = args.text("world");
-  if (!world) return std::unexpected(world.error());
-  auto character = args.text("character");
-  if (!character) return std::unexpected(character.error());
-  return MapNames{std::move(*world), std::move(*character)};
 }
 
 // The last name of a path as the sound check sees it: trailing separators and "." are skipped.
@@ -173,64 +154,54 @@ bool has_sound_extension(std::string_view path) {
          extension == "m4a";
 }
 
-CommandAnswer answer_load_settings(const CommandCall& call) {
-  return load_document(call, settings_file);
+CommandAnswer load_settings_command(const ApplicationHandle& app) {
+  return load_document(app, settings_file);
 }
 
-CommandAnswer answer_save_settings(const CommandCall& call) {
-  return save_document(call, "settings", settings_file);
+CommandAnswer save_settings_command(const ApplicationHandle& app, const JsonValue& settings) {
+  return save_document(app, settings_file, settings);
 }
 
-CommandAnswer answer_load_triggers(const CommandCall& call) {
-  return load_document(call, triggers_file);
+CommandAnswer load_triggers_command(const ApplicationHandle& app) {
+  return load_document(app, triggers_file);
 }
 
-CommandAnswer answer_save_triggers(const CommandCall& call) {
-  return save_document(call, "triggers", triggers_file);
+CommandAnswer save_triggers_command(const ApplicationHandle& app, const JsonValue& triggers) {
+  return save_document(app, triggers_file, triggers);
 }
 
-CommandAnswer answer_load_map(const CommandCall& call) {
-  auto names = pull_map_names(ArgumentReader(call));
-  if (!names) return CommandAnswer::error(names.error());
-  auto path = map_path(call.app, names->world, names->character);
+CommandAnswer load_map_command(const ApplicationHandle& app, const std::string& world,
+                               const std::string& character) {
+  auto path = map_path(app, world, character);
   if (!path) return CommandAnswer::error(path.error());
   return answer_json_or_null(read_json_file(*path));
 }
 
-CommandAnswer answer_save_map(const CommandCall& call) {
-  ArgumentReader args(call);
-  auto names = pull_map_names(args);
-  if (!names) return CommandAnswer::error(names.error());
-  auto map = args.json("map");
-  if (!map) return CommandAnswer::error(map.error());
-  auto path = map_path(call.app, names->world, names->character);
+CommandAnswer save_map_command(const ApplicationHandle& app, const std::string& world,
+                               const std::string& character, const JsonValue& map) {
+  auto path = map_path(app, world, character);
   if (!path) return CommandAnswer::error(path.error());
-  if (auto written = write_json_atomic(*path, *map, JsonLayout::Compact); !written)
-    return CommandAnswer::error(written.error());
-  return CommandAnswer::null();
+  return CommandAnswer::null_or_error(write_json_atomic(*path, map, JsonLayout::Compact));
 }
 
-CommandAnswer answer_delete_map(const CommandCall& call) {
-  auto names = pull_map_names(ArgumentReader(call));
-  if (!names) return CommandAnswer::error(names.error());
-  auto path = map_path(call.app, names->world, names->character);
+CommandAnswer delete_map_command(const ApplicationHandle& app, const std::string& world,
+                                 const std::string& character) {
+  auto path = map_path(app, world, character);
   if (!path) return CommandAnswer::error(path.error());
   if (auto removed = remove_file(*path); !removed && !removed.error().not_found)
     return CommandAnswer::error(removed.error().text);
   return CommandAnswer::null();
 }
 
-CommandAnswer answer_read_sound(const CommandCall& call) {
-  auto path = ArgumentReader(call).text("path");
-  if (!path) return CommandAnswer::error(path.error());
-  if (!has_sound_extension(*path)) return CommandAnswer::error("not a sound file: " + *path);
-  auto bytes = read_file_bytes(*path);
+CommandAnswer read_sound_command(const std::string& path) {
+  if (!has_sound_extension(path)) return CommandAnswer::error("not a sound file: " + path);
+  auto bytes = read_file_bytes(path);
   if (!bytes) return CommandAnswer::error(bytes.error().text);
   return CommandAnswer::raw_bytes(std::move(*bytes));
 }
 
-CommandAnswer answer_fonts_dir(const CommandCall& call) {
-  auto folder = call.app.app_data_dir();
+CommandAnswer fonts_dir_command(const ApplicationHandle& app) {
+  auto folder = app.app_data_dir();
   if (!folder) return CommandAnswer::error(folder.error());
   auto fonts = *folder / "fonts";
   if (auto created = create_folders(fonts); !created) return CommandAnswer::error(created.error().text);

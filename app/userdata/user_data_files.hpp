@@ -12,7 +12,6 @@
 #include "base/json_value.hpp"
 #include "platform/bridge/application_handle.hpp"
 #include "platform/bridge/command_answer.hpp"
-#include "platform/bridge/command_call.hpp"
 
 namespace quorath {
 
@@ -44,14 +43,18 @@ CommandAnswer answer_json_or_null(const FileResult<std::optional<JsonValue>>& re
 // The extension of the path's last name when it is a sound extension (case-insensitive).
 bool has_sound_extension(std::string_view path);
 
-CommandAnswer answer_load_settings(const CommandCall& call);
-CommandAnswer answer_save_settings(const CommandCall& call);
-CommandAnswer answer_load_triggers(const CommandCall& call);
-CommandAnswer answer_save_triggers(const CommandCall& call);
-CommandAnswer answer_load_map(const CommandCall& call);
-CommandAnswer answer_save_map(const CommandCall& call);
-CommandAnswer answer_delete_map(const CommandCall& call);
-CommandAnswer answer_read_sound(const CommandCall& call);
-CommandAnswer answer_fonts_dir(const CommandCall& call);
+// The page's commands on these files, handed their arguments by the dispatcher.
+CommandAnswer load_settings_command(const ApplicationHandle& app);
+CommandAnswer save_settings_command(const ApplicationHandle& app, const JsonValue& settings);
+CommandAnswer load_triggers_command(const ApplicationHandle& app);
+CommandAnswer save_triggers_command(const ApplicationHandle& app, const JsonValue& triggers);
+CommandAnswer load_map_command(const ApplicationHandle& app, const std::string& world,
+                               const std::string& character);
+CommandAnswer save_map_command(const ApplicationHandle& app, const std::string& world,
+                               const std::string& character, const JsonValue& map);
+CommandAnswer delete_map_command(const ApplicationHandle& app, const std::string& world,
+                                 const std::string& character);
+CommandAnswer read_sound_command(const std::string& path);
+CommandAnswer fonts_dir_command(const ApplicationHandle& app);
 
 } // namespace quorath

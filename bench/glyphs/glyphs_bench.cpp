@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/glyph_service/glyph_commands.hpp"
+#include "app/dispatch/command_table.hpp"
 #include "app/glyph_service/glyph_service.hpp"
 #include "platform/runtime/runtime.hpp"
 
@@ -36,9 +36,9 @@ CommandCall glyph_call(std::string name, JsonValue args) {
                      ReplyHandle()};
 }
 
-std::size_t answer_size(asio::awaitable<CommandAnswer> (*command)(const CommandCall&),
-                        const CommandCall& call) {
-  CommandAnswer answer = block_on(command(call));
+// The command as the dispatcher runs it: its arguments pulled from the call, then its handler.
+std::size_t answer_size(const CommandCall& call) {
+  CommandAnswer answer = block_on(find_command(call.name)->run_async(call));
   if (answer.kind != CommandAnswer::Kind::Json) {
     std::fprintf(stderr, "%s: %s\n", call.name.c_str(), answer.text.c_str());
     std::abort();
@@ -50,9 +50,9 @@ void rasterize_command_for(benchmark::State& state, const char* family) {
   const CommandCall call =
       glyph_call("rasterize", JsonValue{{"spec", {{"family", family}, {"sizePx", 16}, {"antialias", "gray"}}},
                                         {"chars", printable_ascii()}});
-  answer_size(rasterize_command, call); // opens and caches the face
+  answer_size(call); // opens and caches the face
   std::size_t bytes = 0;
-  for (auto _ : state) bytes += answer_size(rasterize_command, call);
+  for (auto _ : state) bytes += answer_size(call);
   state.counters["answer_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 
@@ -87,8 +87,8 @@ void BM_FontMetricsCommand(benchmark::State& state) {
   const CommandCall call = glyph_call(
       "font_metrics",
       JsonValue{{"spec", {{"family", "DejaVu Sans Mono"}, {"sizePx", 16}, {"antialias", "gray"}}}});
-  answer_size(font_metrics_command, call);
-  for (auto _ : state) benchmark::DoNotOptimize(answer_size(font_metrics_command, call));
+  answer_size(call);
+  for (auto _ : state) benchmark::DoNotOptimize(answer_size(call));
 }
 
 // Everything the glyph thread builds before it serves its first request.

@@ -2,6 +2,7 @@
 // What a command answers: a JSON text, raw bytes, an error text, or (only for a successful
 // update install, which restarts the program) no answer at all.
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct CommandAnswer {
   }
   static CommandAnswer error(std::string message) { return {Kind::Error, std::move(message), {}}; }
   static CommandAnswer none() { return {Kind::None, {}, {}}; }
+  // Null on success, else the failure's text.
+  static CommandAnswer null_or_error(const std::expected<void, std::string>& result) {
+    return result ? null() : error(result.error());
+  }
 
   bool operator==(const CommandAnswer&) const = default;
 };

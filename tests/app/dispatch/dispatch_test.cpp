@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <thread>
 
 #include "app/dispatch/command_table.hpp"
 #include "app/dispatch/dispatch.hpp"
-#include "platform/bridge/argument_reader.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "tests/app/bridge_support/fake_bridge.hpp"
 
@@ -33,6 +33,73 @@ TEST(CommandTable, ListsEveryCommandOnceWithItsRunMode) {
   EXPECT_EQ(names.size(), 34U);
   EXPECT_EQ(find_command("load_map")->name, "load_map");
   EXPECT_EQ(find_command("load_ma"), nullptr);
+}
+
+// A command's reading order as "key kind; ..." (the bridge-supplied ones by kind alone).
+std::string reading_order(const CommandDescriptor& command) {
+  static const std::map<ParameterKind, std::string_view> kind_names{
+      {ParameterKind::Text, "text"},       {ParameterKind::OptionalText, "optional text"},
+      {ParameterKind::Texts, "texts"},     {ParameterKind::U16, "u16"},
+      {ParameterKind::U32, "u32"},         {ParameterKind::F64, "f64"},
+      {ParameterKind::Boolean, "boolean"}, {ParameterKind::Json, "json"},
+      {ParameterKind::Bytes, "bytes"},     {ParameterKind::PageChannel, "channel"},
+      {ParameterKind::Record, "record"},
+  };
+  std::string order;
+  for (const auto& parameter : command.parameters) {
+    if (!order.empty()) order += "; ";
+    if (parameter.kind == ParameterKind::CallingWindow)
+      order += "calling window";
+    else if (parameter.kind == ParameterKind::Application)
+      order += "application";
+    else if (parameter.kind == ParameterKind::ManagedState)
+      order += "managed " + std::string(parameter.key);
+    else
+      order += std::string(parameter.key) + " " + std::string(kind_names.at(parameter.kind));
+  }
+  return order;
+}
+
+TEST(CommandTable, EachBuiltCommandDeclaresItsReadingOrder) {
+  const std::pair<std::string_view, std::string_view> orders[] = {
+      {"connect",
+       "calling window; host text; port u16; config record; worldId text; username optional text; "
+       "onEvent channel"},
+      {"disconnect", "id u32"},
+      {"send_lines", "id u32; lines texts"},
+      {"set_allow_gmcp", "id u32; allowed boolean"},
+      {"set_comm_in_main", "id u32; enabled boolean"},
+      {"reconfigure", "id u32; config record; worldId text; username optional text"},
+      {"set_world_password", "worldId text; password optional text"},
+      {"has_world_password", "worldId text"},
+      {"load_settings", "application"},
+      {"save_settings", "application; settings json"},
+      {"load_triggers", "application"},
+      {"save_triggers", "application; triggers json"},
+      {"load_map", "application; world text; character text"},
+      {"save_map", "application; world text; character text; map json"},
+      {"delete_map", "application; world text; character text"},
+      {"read_sound", "path text"},
+      {"fonts_dir", "application"},
+      {"platform", ""},
+      {"is_dev_build", ""},
+      {"system_beep", ""},
+      {"set_translucent", "calling window; enabled boolean"},
+      {"close_chat_window", "application; calling window"},
+      {"open_chat_window", "application; calling window; bounds record"},
+      {"new_window", "application; width f64"},
+      {"rasterize", "managed glyphs; spec record; chars text"},
+      {"font_metrics", "managed glyphs; spec record"},
+      {"font_families", "managed glyphs"},
+  };
+  for (const auto& [name, order] : orders) {
+    const CommandDescriptor* command = find_command(name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_TRUE(command->has_handler()) << name;
+    EXPECT_EQ(reading_order(*command), order) << name;
+  }
+  // system_beep runs the very handler of is_dev_build.
+  EXPECT_EQ(find_command("system_beep")->run, find_command("is_dev_build")->run);
 }
 
 TEST(Dispatch, NamesMatchByteForByteAndUnknownNamesAreReleasedUnanswered) {
@@ -97,31 +164,68 @@ TEST(Dispatch, CallingWindowHoldingAnotherPageIsRefusedBeforeArguments) {
 
 std::thread::id g_caller_thread;
 
-CommandAnswer answer_thread_and_width(const CommandCall& call) {
-  auto width = ArgumentReader(call).f64("width");
-  if (!width) return CommandAnswer::error(width.error());
+CommandAnswer thread_and_width_command(double width) {
   bool same_thread = std::this_thread::get_id() == g_caller_thread;
-  return CommandAnswer::json(JsonValue{{"width", *width}, {"same", same_thread}});
+  return CommandAnswer::json(JsonValue{{"width", width}, {"same", same_thread}});
 }
 
-asio::awaitable<CommandAnswer> answer_after_blocking(const CommandCall& call) {
-  auto text = ArgumentReader(call).text("text");
-  if (!text) co_return CommandAnswer::error(text.error());
-  auto twice = [t = *text] { return t + t; };
+asio::awaitable<CommandAnswer> doubled_after_blocking_command(std::string text) {
+  auto twice = [t = std::move(text)] { return t + t; };
   std::string doubled = co_await run_blocking(std::move(twice));
   co_return CommandAnswer::json(doubled);
 }
 
-CommandAnswer answer_caller_thread(const CommandCall&) {
+CommandAnswer caller_thread_command() {
   return CommandAnswer::json(std::this_thread::get_id() == g_caller_thread);
 }
 
+int g_ordered_runs = 0;
+
+CommandAnswer ordered_command(std::uint32_t id, const std::string& name,
+                              const std::optional<std::string>& note) {
+  ++g_ordered_runs;
+  return CommandAnswer::json(
+      JsonValue{{"id", id}, {"name", name}, {"note", note ? JsonValue(*note) : JsonValue()}});
+}
+
 constexpr CommandDescriptor test_table[] = {
-    {"at_once_here", RunMode::AtOnce, answer_caller_thread},
-    {"task_here", RunMode::Task, answer_caller_thread},
-    {"task_width", RunMode::Task, answer_thread_and_width},
-    {"task_async", RunMode::Task, nullptr, answer_after_blocking},
+    {"at_once_here", RunMode::AtOnce, declare<caller_thread_command>},
+    {"task_here", RunMode::Task, declare<caller_thread_command>},
+    {"task_width", RunMode::Task, declare<thread_and_width_command, param::f64("width")>},
+    {"task_async", RunMode::Task, declare<doubled_after_blocking_command, param::text("text")>},
+    {"ordered", RunMode::AtOnce,
+     declare<ordered_command, param::u32("id"), param::text("name"), param::optional_text("note")>},
 };
+
+TEST(Dispatch, DeclaredParametersArePulledInOrderAndTheFirstRefusalIsTheAnswer) {
+  struct Case {
+    const char* payload;
+    CommandAnswer expected;
+  };
+  const std::string wrong_id = "invalid argument `id` of command `ordered`: ";
+  const Case cases[] = {
+      {"{\"id\":7,\"name\":\"a\"}", CommandAnswer::json_text("{\"id\":7,\"name\":\"a\",\"note\":null}")},
+      {"{\"id\":7,\"name\":\"a\",\"note\":\"n\"}",
+       CommandAnswer::json_text("{\"id\":7,\"name\":\"a\",\"note\":\"n\"}")},
+      // Every argument is wrong: only the first is reported.
+      {"{\"id\":-1,\"name\":2,\"note\":3}",
+       CommandAnswer::error(wrong_id + "invalid value: integer `-1`, expected u32")},
+      {"{\"name\":2}", CommandAnswer::error("command `ordered` is missing required key `id`")},
+      {"{\"id\":1,\"note\":3}", CommandAnswer::error("command `ordered` is missing required key `name`")},
+      {"{\"id\":1,\"name\":\"a\",\"note\":3}",
+       CommandAnswer::error(
+           "invalid argument `note` of command `ordered`: invalid type: integer `3`, expected a string")},
+  };
+  for (const auto& c : cases) {
+    g_ordered_runs = 0;
+    FakeBridge bridge;
+    ASSERT_TRUE(dispatch_from(test_table, bridge.call("ordered", args(c.payload))));
+    auto answers = bridge.recorder->answers();
+    ASSERT_EQ(answers.size(), 1U) << c.payload;
+    EXPECT_EQ(answers[0], c.expected) << c.payload << ": " << answers[0].text;
+    EXPECT_EQ(g_ordered_runs, c.expected.kind == CommandAnswer::Kind::Error ? 0 : 1) << c.payload;
+  }
+}
 
 TEST(Dispatch, AtOnceRunsOnTheCallingThreadAndTasksElsewhere) {
   g_caller_thread = std::this_thread::get_id();

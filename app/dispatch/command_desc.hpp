@@ -1,0 +1,129 @@
+#pragma once
+// One command of the table: its name, whether it runs at once (on the thread that delivers page
+// calls, answered before the dispatcher returns) or as a task on the runtime, its declared
+// parameters and its handler. The handler never reads the call: `declare` pulls the parameters in
+// their declared order, stops at the first one that cannot be read (whose refusal is the answer)
+// and hands the handler the typed values.
+#include <asio/awaitable.hpp>
+
+#include <array>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "platform/bridge/argument_reader.hpp"
+#include "platform/bridge/command_answer.hpp"
+#include "platform/bridge/command_call.hpp"
+#include "platform/bridge/parameter_desc.hpp"
+
+namespace quorath {
+
+enum class RunMode { AtOnce, Task };
+
+// Runs to completion where it is called: at once, or on a runtime worker for a task row.
+using SyncCommand = CommandAnswer (*)(const CommandCall& call);
+// A task that awaits what it needs (a reply slot, the blocking pool) without holding a worker.
+using AsyncCommand = asio::awaitable<CommandAnswer> (*)(const CommandCall& call);
+
+// What `declare` makes of a handler and its parameters.
+struct DeclaredHandler {
+  SyncCommand run{nullptr};
+  AsyncCommand run_async{nullptr};
+  std::span<const ParameterDesc> parameters;
+};
+
+namespace detail {
+
+template <typename T>
+struct IsAwaitable : std::false_type {};
+template <typename T>
+struct IsAwaitable<asio::awaitable<T>> : std::true_type {};
+
+// Pulls every parameter in order; the first refusal ends the reading.
+template <auto... Params>
+std::expected<std::tuple<typename decltype(Params)::value_type...>, std::string> pull_parameters(
+    const CommandCall& call) {
+  const ArgumentReader args(call);
+  std::tuple<std::optional<typename decltype(Params)::value_type>...> pulled;
+  std::optional<std::string> refusal;
+  auto pull_one = [&](const auto& param, auto& slot) {
+    if (refusal) return;
+    auto value = param.pull(args);
+    if (value)
+      slot.emplace(std::move(*value));
+    else
+      refusal = std::move(value.error());
+  };
+  std::apply([&](auto&... slots) { (pull_one(Params, slots), ...); }, pulled);
+  if (refusal) return std::unexpected(std::move(*refusal));
+  return std::apply([](auto&... slots) { return std::tuple{std::move(*slots)...}; }, pulled);
+}
+
+template <auto Handler, auto... Params>
+struct Declared {
+  using Values = std::tuple<typename decltype(Params)::value_type...>;
+  static_assert(std::is_invocable_v<decltype(Handler), typename decltype(Params)::value_type...>,
+                "the handler's parameters must take the declared kinds, in the declared order");
+  using Result = std::invoke_result_t<decltype(Handler), typename decltype(Params)::value_type...>;
+  static constexpr bool awaits = IsAwaitable<Result>::value;
+
+  static constexpr std::array<ParameterDesc, sizeof...(Params)> parameters{Params.desc()...};
+
+  static CommandAnswer run(const CommandCall& call) {
+    auto values = pull_parameters<Params...>(call);
+    if (!values) return CommandAnswer::error(std::move(values.error()));
+    return std::apply(Handler, std::move(*values));
+  }
+
+  static asio::awaitable<CommandAnswer> run_async(const CommandCall& call) {
+    auto values = pull_parameters<Params...>(call);
+    if (!values) co_return CommandAnswer::error(std::move(values.error()));
+    // Not a conditional expression nor a direct co_return of the await: g++ 12 destroys the
+    // awaited result twice in those forms.
+    CommandAnswer answer = co_await std::apply(Handler, std::move(*values));
+    co_return answer;
+  }
+
+  static constexpr DeclaredHandler handler() {
+    if constexpr (awaits)
+      return {nullptr, &run_async, parameters};
+    else
+      return {&run, nullptr, parameters};
+  }
+};
+
+} // namespace detail
+
+// The handler of a command row: `Handler` takes the values of `Params` in order and answers a
+// CommandAnswer, or an asio::awaitable<CommandAnswer> for a task that awaits.
+template <auto Handler, auto... Params>
+inline constexpr DeclaredHandler declare = detail::Declared<Handler, Params...>::handler();
+
+struct CommandDescriptor {
+  std::string_view name;
+  RunMode mode;
+  SyncCommand run{nullptr};
+  AsyncCommand run_async{nullptr}; // task rows only
+  std::span<const ParameterDesc> parameters;
+
+  // A row whose handler is not built yet: it answers as an unknown command.
+  constexpr CommandDescriptor(std::string_view command_name, RunMode run_mode) : name(command_name), mode(run_mode) {}
+
+  consteval CommandDescriptor(std::string_view command_name, RunMode run_mode, DeclaredHandler handler)
+      : name(command_name),
+        mode(run_mode),
+        run(handler.run),
+        run_async(handler.run_async),
+        parameters(handler.parameters) {
+    if (mode == RunMode::AtOnce && run_async) throw "a command that runs at once cannot await";
+  }
+
+  bool has_handler() const { return run != nullptr || run_async != nullptr; }
+};
+
+} // namespace quorath
