@@ -112,7 +112,8 @@ struct CommandDescriptor {
   std::span<const ParameterDesc> parameters;
 
   // A row whose handler is not built yet: it answers as an unknown command.
-  constexpr CommandDescriptor(std::string_view command_name, RunMode run_mode) : name(command_name), mode(run_mode) {}
+  constexpr CommandDescriptor(std::string_view command_name, RunMode run_mode)
+      : name(command_name), mode(run_mode) {}
 
   consteval CommandDescriptor(std::string_view command_name, RunMode run_mode, DeclaredHandler handler)
       : name(command_name),
