@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 echo "== house style"
 bash tools/check-format.sh
+echo "== layers"
+bash tools/check-layers.sh
 jobs=$(nproc)
 
 run_build() {

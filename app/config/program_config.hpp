@@ -8,6 +8,7 @@
 #include "app/config/content_policy.hpp"
 #include "app/config/updater_settings.hpp"
 #include "app/config/window_spec.hpp"
+#include "platform/bridge/page_origin.hpp"
 
 namespace quorath {
 
@@ -19,18 +20,6 @@ struct SemanticVersion {
   std::string build;       // after '+', empty when none
 
   friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
-};
-
-// The pages are served from this URI scheme and host: "quorath://localhost/index.html".
-struct PageOrigin {
-  std::string scheme = "quorath";
-  std::string host = "localhost";
-
-  // "quorath://localhost"
-  [[nodiscard]] std::string origin() const;
-  // The address of a page relative to the program's pages: "index.html" ->
-  // "quorath://localhost/index.html".
-  [[nodiscard]] std::string url_of(std::string_view page) const;
 };
 
 struct ProgramConfig {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/config/program_shell_description.hpp"
 #include "app/connection/connection_table.hpp"
 #include "app/desktop/context_thread.hpp"
 #include "app/desktop/desktop_plugins.hpp"
@@ -81,8 +82,8 @@ int run(int argc, char** argv) {
     if (spec.create_at_start) start_windows.push_back(window_request_from(spec));
   }
 
-  auto shell =
-      GtkWindowShell::create(program, std::move(builder), std::move(plugins), shell_options(argc, argv));
+  auto shell = GtkWindowShell::create(describe_program(program), std::move(builder), std::move(plugins),
+                                      shell_options(argc, argv));
   if (auto ran = shell->run(start_windows); !ran)
     fatal("error while running the application: " + ran.error());
   return 0;

@@ -76,7 +76,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const std::string uri = request ? webkit_uri_request_get_uri(request) : "";
-  const std::string origin = page->shell->program().config.page_origin.origin() + "/";
+  const std::string origin = page->shell->description().origin.origin() + "/";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       (uri.starts_with(origin) || uri == "about:blank"))
     return FALSE;
@@ -114,17 +114,17 @@ gboolean on_quit_signal(gpointer) {
 
 } // namespace
 
-std::shared_ptr<GtkWindowShell> GtkWindowShell::create(std::shared_ptr<const ProgramContext> program,
+std::shared_ptr<GtkWindowShell> GtkWindowShell::create(ShellDescription description,
                                                        ApplicationBuilder builder,
                                                        std::vector<std::shared_ptr<ShellPlugin>> plugins,
                                                        ShellOptions options) {
   return std::shared_ptr<GtkWindowShell>(
-      new GtkWindowShell(std::move(program), std::move(builder), std::move(plugins), std::move(options)));
+      new GtkWindowShell(std::move(description), std::move(builder), std::move(plugins), std::move(options)));
 }
 
-GtkWindowShell::GtkWindowShell(std::shared_ptr<const ProgramContext> program, ApplicationBuilder builder,
+GtkWindowShell::GtkWindowShell(ShellDescription description, ApplicationBuilder builder,
                                std::vector<std::shared_ptr<ShellPlugin>> plugins, ShellOptions options)
-    : m_program(std::move(program)),
+    : m_description(std::move(description)),
       m_builder(std::move(builder)),
       m_plugins(std::move(plugins)),
       m_options(std::move(options)) {}
@@ -139,14 +139,14 @@ void GtkWindowShell::prepare_web_context() {
   if (!m_options.web_sandbox) g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
   WebKitWebContext* context = webkit_web_context_new();
   m_web_context = context;
-  register_asset_scheme(context, *m_program);
+  register_asset_scheme(context, m_description);
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
                        auto* shell = static_cast<GtkWindowShell*>(data);
                        WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, shell->program().product.name.c_str());
+                       webkit_application_info_set_name(info, shell->description().product_name.c_str());
                        webkit_automation_session_set_application_info(session, info);
                        webkit_application_info_unref(info);
                        // The driver's session drives the first configured window.
@@ -347,7 +347,7 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   for (const auto& plugin : m_plugins) plugin->window_created(record, monitors);
   if (request.maximized) gtk_window_maximize(window);
 
-  const std::string url = m_program->config.page_origin.url_of(request.page);
+  const std::string url = m_description.origin.url_of(request.page);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show(GTK_WIDGET(view));
   if (request.visible) {
@@ -415,9 +415,8 @@ void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view mess
     payload = std::move(args);
   }
 
-  const AccessPolicy& access = m_program->access;
   if (call["kind"] == "shell") {
-    if (!access.allows_shell_operation(name)) {
+    if (!m_description.allows_shell_operation(name)) {
       sink->deliver(CommandAnswer::error("operation " + name + " is not allowed for the page"));
       return;
     }
@@ -429,7 +428,7 @@ void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view mess
         return;
       }
     }
-    if (auto answer = run_shell_operation(name, args ? *args : none, page, *m_program)) {
+    if (auto answer = run_shell_operation(name, args ? *args : none, page, m_description)) {
       sink->deliver(std::move(*answer));
       return;
     }
@@ -441,7 +440,7 @@ void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view mess
     return;
   }
   // Names outside the program's own commands never reach the dispatcher.
-  if (!access.allows_command(name) || !m_builder.command_handler) {
+  if (!m_description.allows_command(name) || !m_builder.command_handler) {
     sink->released_unanswered();
     return;
   }
@@ -513,7 +512,7 @@ ShellResult<std::optional<MonitorInfo>> GtkWindowShell::monitor_of(std::string_v
 }
 
 ShellResult<std::filesystem::path> GtkWindowShell::app_data_dir() {
-  return app_data_folder(m_program->config.identifier);
+  return app_data_folder(m_description.identifier);
 }
 
 ShellResult<void> GtkWindowShell::restart() {

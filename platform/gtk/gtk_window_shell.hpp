@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/config/program_context.hpp"
 #include "platform/bridge/application_builder.hpp"
+#include "platform/bridge/shell_description.hpp"
 #include "platform/bridge/window_shell.hpp"
 #include "platform/gtk/shell_plugin.hpp"
 
@@ -30,8 +30,7 @@ struct PageWindow;
 
 class GtkWindowShell final : public WindowShell {
  public:
-  static std::shared_ptr<GtkWindowShell> create(std::shared_ptr<const ProgramContext> program,
-                                                ApplicationBuilder builder,
+  static std::shared_ptr<GtkWindowShell> create(ShellDescription description, ApplicationBuilder builder,
                                                 std::vector<std::shared_ptr<ShellPlugin>> plugins,
                                                 ShellOptions options);
   ~GtkWindowShell() override;
@@ -59,12 +58,12 @@ class GtkWindowShell final : public WindowShell {
   void handle_destroyed(PageWindow& page);
   void handle_changed(PageWindow& page);
   ApplicationHandle application();
-  const ProgramContext& program() const { return *m_program; }
+  const ShellDescription& description() const { return m_description; }
   const std::vector<std::shared_ptr<ShellPlugin>>& plugins() const { return m_plugins; }
   const ShellOptions& options() const { return m_options; }
 
  private:
-  GtkWindowShell(std::shared_ptr<const ProgramContext> program, ApplicationBuilder builder,
+  GtkWindowShell(ShellDescription description, ApplicationBuilder builder,
                  std::vector<std::shared_ptr<ShellPlugin>> plugins, ShellOptions options);
 
   ShellResult<ShellWindow> create_on_main(const NewWindowRequest& request);
@@ -74,7 +73,7 @@ class GtkWindowShell final : public WindowShell {
   void prepare_web_context();
   void run_exit_plugins();
 
-  std::shared_ptr<const ProgramContext> m_program;
+  ShellDescription m_description;
   ApplicationBuilder m_builder;
   std::vector<std::shared_ptr<ShellPlugin>> m_plugins;
   ShellOptions m_options;

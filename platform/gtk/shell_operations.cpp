@@ -10,7 +10,7 @@
 namespace quorath {
 namespace {
 
-using Operation = std::function<CommandAnswer(const JsonValue&, PageWindow&, const ProgramContext&)>;
+using Operation = std::function<CommandAnswer(const JsonValue&, PageWindow&, const ShellDescription&)>;
 
 JsonValue position_json(std::int32_t x, std::int32_t y) {
   return JsonValue{{"x", x}, {"y", y}};
@@ -60,24 +60,24 @@ CommandAnswer pointer_drag(PageWindow& page, Begin begin) {
 const std::map<std::string_view, Operation>& operations() {
   static const std::map<std::string_view, Operation> table{
       {"app.name", [](const JsonValue&, PageWindow&,
-                      const ProgramContext& p) { return CommandAnswer::json(p.product.name); }},
+                      const ShellDescription& p) { return CommandAnswer::json(p.product_name); }},
       {"app.version", [](const JsonValue&, PageWindow&,
-                         const ProgramContext& p) { return CommandAnswer::json(p.product.version_text); }},
+                         const ShellDescription& p) { return CommandAnswer::json(p.product_version); }},
       {"app.identifier", [](const JsonValue&, PageWindow&,
-                            const ProgramContext& p) { return CommandAnswer::json(p.config.identifier); }},
+                            const ShellDescription& p) { return CommandAnswer::json(p.identifier); }},
       {"app.shell_version",
-       [](const JsonValue&, PageWindow&, const ProgramContext&) {
+       [](const JsonValue&, PageWindow&, const ShellDescription&) {
          return CommandAnswer::json("webkitgtk-" + std::to_string(webkit_get_major_version()) + "." +
                                     std::to_string(webkit_get_minor_version()) + "." +
                                     std::to_string(webkit_get_micro_version()));
        }},
       {"window.title",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          const char* title = gtk_window_get_title(w.window);
          return CommandAnswer::json(std::string(title ? title : ""));
        }},
       {"window.set_title",
-       [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue& args, PageWindow& w, const ShellDescription&) {
          if (!args.is_object() || !args.contains("title"))
            return bad_argument("window.set_title", "title", missing_field_text("title"));
          if (!args.at("title").is_string())
@@ -86,9 +86,9 @@ const std::map<std::string_view, Operation>& operations() {
          return CommandAnswer::null();
        }},
       {"window.scale_factor", [](const JsonValue&, PageWindow& w,
-                                 const ProgramContext&) { return CommandAnswer::json(w.scale_factor()); }},
+                                 const ShellDescription&) { return CommandAnswer::json(w.scale_factor()); }},
       {"window.inner_size",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          const double scale = w.scale_factor();
          GtkAllocation allocation;
          gtk_widget_get_allocation(GTK_WIDGET(w.view), &allocation);
@@ -96,24 +96,24 @@ const std::map<std::string_view, Operation>& operations() {
              size_json(physical(allocation.width, scale), physical(allocation.height, scale)));
        }},
       {"window.outer_size",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          WindowGeometry g = w.geometry();
          return CommandAnswer::json(size_json(g.width, g.height));
        }},
       {"window.outer_position",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          WindowGeometry g = w.geometry();
          return CommandAnswer::json(position_json(g.position.x, g.position.y));
        }},
       {"window.inner_position",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          WindowGeometry g = w.geometry();
          return CommandAnswer::json(position_json(g.position.x, g.position.y));
        }},
       {"window.is_always_on_top",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.always_on_top); }},
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) { return answer_flag(w.always_on_top); }},
       {"window.set_always_on_top",
-       [](const JsonValue& args, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue& args, PageWindow& w, const ShellDescription&) {
          bool on_top = false;
          if (auto refused = read_flag("window.set_always_on_top", args, "alwaysOnTop", on_top))
            return *refused;
@@ -122,34 +122,34 @@ const std::map<std::string_view, Operation>& operations() {
          return CommandAnswer::null();
        }},
       {"window.set_focus",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          gtk_window_present(w.window);
          return CommandAnswer::null();
        }},
       {"window.is_focused",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return answer_flag(gtk_window_is_active(w.window));
        }},
       {"window.is_maximized",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return answer_flag(gtk_window_is_maximized(w.window));
        }},
       {"window.is_visible",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return answer_flag(gtk_widget_get_visible(GTK_WIDGET(w.window)));
        }},
       {"window.is_decorated",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return answer_flag(gtk_window_get_decorated(w.window));
        }},
       {"window.is_resizable",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return answer_flag(gtk_window_get_resizable(w.window));
        }},
       {"window.is_closable",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) { return answer_flag(w.closable); }},
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) { return answer_flag(w.closable); }},
       {"window.toggle_maximize",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          if (gtk_window_is_maximized(w.window))
            gtk_window_unmaximize(w.window);
          else
@@ -157,24 +157,24 @@ const std::map<std::string_view, Operation>& operations() {
          return CommandAnswer::null();
        }},
       {"window.request_user_attention",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          gtk_window_set_urgency_hint(w.window, TRUE);
          return CommandAnswer::null();
        }},
       {"window.start_dragging",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return pointer_drag(w, [](GtkWindow* window, int x, int y) {
            gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
          });
        }},
       {"window.available_monitors",
-       [](const JsonValue&, PageWindow&, const ProgramContext&) {
+       [](const JsonValue&, PageWindow&, const ShellDescription&) {
          JsonValue list = JsonValue::array();
          for (const MonitorInfo& monitor : list_monitors()) list.push_back(monitor_json(monitor));
          return CommandAnswer::json(list);
        }},
       {"window.current_monitor",
-       [](const JsonValue&, PageWindow& w, const ProgramContext&) {
+       [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          auto monitor = monitor_of_window(w.window);
          return CommandAnswer::json(monitor ? monitor_json(*monitor) : JsonValue());
        }},
@@ -197,11 +197,11 @@ JsonValue monitor_json(const MonitorInfo& monitor) {
 }
 
 std::optional<CommandAnswer> run_shell_operation(std::string_view operation, const JsonValue& args,
-                                                 PageWindow& page, const ProgramContext& program) {
+                                                 PageWindow& page, const ShellDescription& shell) {
   const auto& table = operations();
   auto found = table.find(operation);
   if (found == table.end()) return std::nullopt;
-  return found->second(args, page, program);
+  return found->second(args, page, shell);
 }
 
 } // namespace quorath

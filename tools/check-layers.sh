@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Fails when code reaches against the direction of the layers: base and core at the bottom, then
+# glyphs, then platform, then app (the page in web/ stands apart). A folder may include headers
+# of its own layer and of those below it, and its CMake targets may link only libraries defined
+# in those layers. Usage: check-layers.sh [tree] (default: this repository).
+set -euo pipefail
+root=${1:-"$(dirname "$0")/.."}
+cd "$root"
+
+# The layers each folder may use.
+declare -A allowed=(
+  [base]="base"
+  [core]="base core"
+  [glyphs]="base core glyphs"
+  [platform]="base core glyphs platform"
+  [app]="base core glyphs platform app"
+)
+
+failures=0
+refuse() {
+  echo "against the layers: $1"
+  failures=$((failures + 1))
+}
+
+# Every library with the layer whose folder defines it.
+declare -A library_layer=()
+for layer in "${!allowed[@]}"; do
+  [[ -d $layer ]] || continue
+  while IFS= read -r name; do
+    library_layer[$name]=$layer
+  done < <(find "$layer" -name CMakeLists.txt -exec sed -nE 's/^[[:space:]]*add_library\(([A-Za-z0-9_]+).*/\1/p' {} +)
+done
+
+for layer in "${!allowed[@]}"; do
+  [[ -d $layer ]] || continue
+  # Includes of the tree's own headers: "folder/...".
+  while IFS=: read -r file line include; do
+    target=${include%%/*}
+    [[ -n ${allowed[$target]+set} ]] || continue
+    [[ " ${allowed[$layer]} " == *" $target "* ]] || refuse "$file:$line includes $include"
+  done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$layer" |
+             sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+  # Links: every library name in a target_link_libraries of this layer's CMake files.
+  while IFS= read -r file; do
+    while IFS= read -r word; do
+      used=${library_layer[$word]:-}
+      [[ -n $used ]] || continue
+      [[ " ${allowed[$layer]} " == *" $used "* ]] || refuse "$file links $word (defined in $used/)"
+    done < <(tr '\n' ' ' <"$file" | grep -oE 'target_link_libraries\([^)]*\)' | tr -s ' ()' '\n' | grep -E '^[A-Za-z0-9_]+$' || true)
+  done < <(find "$layer" -name CMakeLists.txt)
+done
+
+if ((failures > 0)); then
+  echo "$failures use(s) against the direction of the layers (base, core <- glyphs <- platform <- app)"
+  exit 1
+fi
