@@ -1,12 +1,10 @@
 #include "app/desktop/window_state.hpp"
 
 #include <cstdio>
-#include <fstream>
 #include <limits>
-#include <sstream>
-#include <system_error>
 
 #include "base/json_value.hpp"
+#include "platform/files/file_io.hpp"
 
 namespace quorath {
 namespace {
@@ -80,11 +78,10 @@ void WindowStatePlugin::load() {
   if (std::exchange(m_loaded, true)) return;
   auto folder = m_folder();
   if (!folder) return;
-  std::ifstream file(*folder / window_state_file_name, std::ios::binary);
-  if (!file) return;
-  std::stringstream text;
-  text << file.rdbuf();
-  m_windows = parse_window_state(text.str());
+  auto bytes = read_file_bytes(*folder / window_state_file_name);
+  if (!bytes) return;
+  m_windows =
+      parse_window_state(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
 
 void WindowStatePlugin::window_created(PluginWindow& window, std::span<const MonitorInfo> monitors) {
@@ -131,22 +128,17 @@ void WindowStatePlugin::save() {
   auto folder = m_folder();
   if (!folder) return;
   // A failed save costs only the restored geometry at the next start; it is reported and
-  // the program carries on.
-  std::error_code error;
-  std::filesystem::create_directories(*folder, error);
+  // the program carries on. The file is replaced only once the whole new text is written.
   const std::filesystem::path target = *folder / window_state_file_name;
   const std::filesystem::path partial = *folder / (std::string(window_state_file_name) + ".partial");
-  {
-    std::ofstream file(partial, std::ios::binary | std::ios::trunc);
-    file << write_window_state(m_windows);
-    if (!file) {
-      std::fprintf(stderr, "quorath-client: cannot save the window state in %s\n", folder->c_str());
-      return;
-    }
+  IoResult<void> saved = create_folders(*folder);
+  if (saved) saved = write_file(partial, write_window_state(m_windows));
+  if (saved) saved = rename_over(partial, target);
+  if (!saved) {
+    std::fprintf(stderr, "quorath-client: cannot save the window state in %s: %s\n", folder->c_str(),
+                 saved.error().text.c_str());
+    (void)remove_file(partial);
   }
-  std::filesystem::rename(partial, target, error);
-  if (error)
-    std::fprintf(stderr, "quorath-client: cannot save the window state: %s\n", error.message().c_str());
 }
 
 } // namespace quorath

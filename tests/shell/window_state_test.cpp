@@ -195,5 +195,24 @@ TEST_F(WindowStatePluginTest, AFailedSaveLeavesTheProgramRunning) {
   std::filesystem::remove(folder);
 }
 
+TEST_F(WindowStatePluginTest, AFullDiskKeepsTheSavedFile) {
+  const std::string good = R"({"main":{"height":650,"maximized":false,"width":900,"x":300,"y":200}})";
+  write_file(good);
+  // Every write of the new text fails as on a full disk.
+  std::filesystem::create_symlink("/dev/full", folder / (std::string(window_state_file_name) + ".partial"));
+  {
+    auto state = plugin();
+    FakeWindow main("main");
+    state.window_created(main, monitors);
+    main.now = {{10, 20}, 700, 500, false};
+    state.window_changed(main);
+    std::vector<PluginWindow*> open{&main};
+    state.exiting(open);
+  }
+  EXPECT_TRUE(
+      std::filesystem::is_regular_file(std::filesystem::symlink_status(folder / window_state_file_name)));
+  EXPECT_EQ(file_text(), good);
+}
+
 } // namespace
 } // namespace quorath
