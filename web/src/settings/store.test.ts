@@ -94,7 +94,7 @@ describe("SettingsStore", () => {
     bridge.failSave = "Permission denied (os error 13)";
     store.update((d) => void (d.input.separator = "|"));
     await store.flush();
-    expect(store.problem).toBe("settings could not be saved: Permission denied (os error 13)");
+    expect(store.problem).toBe("settings.json could not be saved: Permission denied (os error 13)");
     bridge.failSave = null;
     await store.flush();
     expect(bridge.saved).toHaveLength(1);

@@ -1,0 +1,79 @@
+import { describe, expect, it } from "vitest";
+import { TriggerMatcher, noActions, triggerError, type Trigger, type TriggerActions } from "./triggers";
+
+function trigger(pattern: string, actions: Partial<TriggerActions>, more: Partial<Trigger> = {}): Trigger {
+  return {
+    id: pattern,
+    name: pattern,
+    pattern,
+    regex: false,
+    ignoreCase: false,
+    enabled: true,
+    group: "",
+    world: null,
+    actions: { ...noActions(), ...actions },
+    ...more,
+  };
+}
+
+const red = { fg: 0xff0000, bg: null, wholeLine: false };
+
+describe("TriggerMatcher", () => {
+  const triggers = [
+    trigger("tells you", { highlight: { ...red, wholeLine: true } }),
+    trigger("orc", { highlight: red }),
+    trigger("^(\\w+) chega\\.$", { send: "say oi $1;bow $1", sound: "/s/ding.wav" }, { regex: true }),
+    trigger("spam", { gag: true }),
+    trigger("DANGER", { beep: true }, { ignoreCase: true }),
+    trigger("off", { gag: true }, { enabled: false }),
+    trigger("pk", { gag: true }, { group: "pvp" }),
+    trigger("theirs", { gag: true }, { world: "other" }),
+    trigger("(", { gag: true }, { regex: true }),
+  ];
+  const matcher = new TriggerMatcher(triggers, "quorath", new Set(["pvp"]));
+
+  it("leaves out disabled, switched-off, other worlds' and broken triggers", () => {
+    expect(matcher.size).toBe(5);
+  });
+
+  it.each([
+    ["nothing fires", "You see a road.", null],
+    ["a whole-line highlight", "Ana tells you hi", { highlights: [{ start: 0, end: 16, fg: 0xff0000, bg: null }] }],
+    ["the matched part only", "An orc is here", { highlights: [{ start: 3, end: 6, fg: 0xff0000, bg: null }] }],
+    ["two triggers on one line", "orc tells you", { highlights: [{ start: 0, end: 13, fg: 0xff0000, bg: null }, { start: 0, end: 3, fg: 0xff0000, bg: null }] }],
+    ["commands with the groups put in", "Ana chega.", { commands: ["say oi Ana", "bow Ana"], sounds: ["/s/ding.wav"] }],
+    ["a gag", "buy spam now", { gag: true }],
+    ["a case-insensitive beep", "danger ahead", { beep: true }],
+    ["a disabled trigger", "off", null],
+    ["a switched-off group", "pk", null],
+    ["another world", "theirs", null],
+  ])("%s", (_name, line, expected) => {
+    const outcome = matcher.match(line, ";");
+    if (expected === null) expect(outcome).toBeNull();
+    else expect(outcome).toMatchObject(expected);
+  });
+
+  it("a regular expression matches across the line with its position", () => {
+    const outcome = new TriggerMatcher([trigger("\\d+ hp", { highlight: red }, { regex: true })], null).match("You have 35 hp left", ";");
+    expect(outcome?.firings[0]).toMatchObject({ start: 9, end: 14 });
+  });
+
+  it("a highlight that sets no colour paints nothing", () => {
+    const outcome = new TriggerMatcher([trigger("x", { highlight: { fg: null, bg: null, wholeLine: false } })], null).match("x", ";");
+    expect(outcome?.highlights).toEqual([]);
+    expect(outcome?.firings).toHaveLength(1);
+  });
+});
+
+describe("triggerError", () => {
+  it.each([
+    [{ pattern: "abc", regex: false }, null],
+    [{ pattern: "", regex: false }, "the pattern is empty"],
+    [{ pattern: "[a-", regex: true }, /Invalid regular expression/],
+    [{ pattern: "", regex: true }, "the pattern is empty"],
+  ] as const)("%o", (fields, expected) => {
+    const error = triggerError({ ignoreCase: false, ...fields });
+    if (expected === null || typeof expected === "string") expect(error).toBe(expected);
+    else expect(error).toMatch(expected);
+  });
+});
