@@ -24,7 +24,7 @@ describe("readSettings", () => {
       worlds: { list: [{ name: "Quorath" }] },
     };
     const loaded = readSettings(stored, now);
-    expect(loaded.settings).toEqual(stored);
+    expect(loaded.settings).toEqual({ ...stored, worlds: defaultSettings().worlds });
     expect(loaded.problem).toBeNull();
   });
 
@@ -82,5 +82,25 @@ describe("readSettings", () => {
     const loaded = readSettings({ version: 1, input: { history } }, now);
     expect(loaded.settings.input.history).toHaveLength(500);
     expect(loaded.settings.input.history[499]).toBe("line 599");
+  });
+});
+
+describe("readSettings of worlds", () => {
+  const world = { id: "arena", name: "Arena", host: "127.0.0.1", port: 4000, charset: "utf8", character: "Hero",
+    session: { allowMccp: true, allowGmcp: false, passwordPrompt: null, commInMain: true } };
+  it("keeps saved worlds as they are, a null password prompt included", () => {
+    const loaded = readSettings({ version: 1, worlds: { list: [world], selected: "arena" } }, now);
+    expect(loaded.settings.worlds).toEqual({ list: [world], selected: "arena" });
+    expect(loaded.problem).toBeNull();
+  });
+  it.each([
+    ["an unknown character set", { charset: "latin9" }, "worlds.list.0.charset"],
+    ["a port that is text", { port: "4000" }, "worlds.list.0.port"],
+    ["session settings of the wrong kind", { session: { allowGmcp: "no" } }, "worlds.list.0.session.allowGmcp"],
+  ])("resets %s and keeps the original aside", (_name, change, path) => {
+    const loaded = readSettings({ version: 1, worlds: { list: [{ ...world, ...change }], selected: null } }, now);
+    expect(loaded.repaired).toEqual([path]);
+    expect((loaded.settings.keptAside as KeptDocument[])).toHaveLength(1);
+    expect(loaded.settings.worlds.list[0].name).toBe("Arena");
   });
 });

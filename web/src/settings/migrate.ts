@@ -1,6 +1,7 @@
 // Reading a stored settings document of any page version into the current shape.
 
-import { HISTORY_LIMIT, NUMBER_LIMITS, SETTINGS_VERSION, defaultSettings, type PageSettings } from "./defaults";
+import { defaultWorlds, type World } from "../worlds/worlds";
+import { FIELD_CHOICES, HISTORY_LIMIT, NULLABLE_FIELDS, NUMBER_LIMITS, SETTINGS_VERSION, defaultSettings, type PageSettings } from "./defaults";
 
 type Doc = Record<string, unknown>;
 
@@ -68,9 +69,13 @@ function fit(stored: unknown, fallback: unknown, path: string, repaired: string[
     repaired.push(path);
     return [];
   }
+  const key = path.slice(path.lastIndexOf(".") + 1);
+  const nullable = fallback === null || NULLABLE_FIELDS.has(key);
   const kindMatches =
-    fallback === null ? stored === null || typeof stored === "string" : typeof stored === typeof fallback;
-  if (!kindMatches || (typeof stored === "number" && !Number.isFinite(stored))) {
+    (nullable && stored === null) || (fallback === null ? typeof stored === "string" : typeof stored === typeof fallback);
+  const choices = FIELD_CHOICES[key];
+  const outOfChoice = choices !== undefined && typeof stored === "string" && !choices.includes(stored);
+  if (!kindMatches || outOfChoice || (typeof stored === "number" && !Number.isFinite(stored))) {
     repaired.push(path);
     return fallback;
   }
@@ -118,6 +123,8 @@ export function readSettings(stored: unknown, now = new Date()): LoadedSettings 
   const history = settings.input.history.filter((line): line is string => typeof line === "string");
   if (history.length !== settings.input.history.length) repaired.push("input.history");
   settings.input.history = history.slice(-HISTORY_LIMIT);
+  const template = defaultWorlds().list[0];
+  settings.worlds.list = settings.worlds.list.map((world, i) => fit(world, template, `worlds.list.${i}`, repaired) as World);
   let problem: string | null = null;
   if (newer) problem = `the settings were written by a newer version of the client (${String(stored.version)}); a copy is kept aside`;
   else if (repaired.length > 0) problem = `some settings had unreadable values and were reset (${repaired.join(", ")}); the original is kept aside`;
