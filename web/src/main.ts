@@ -5,9 +5,11 @@ import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bri
 import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
 import { asConnectionEvent, type ConnectionEvent } from "./events";
 import { InputHistory } from "./history";
-import { CommAssembler, LineAssembler, routeEvents, type CommLine } from "./lines";
+import { paintRuns } from "./automation/paint";
+import { CommAssembler, LineAssembler, routeEvents, type CommLine, type Line } from "./lines";
 import { LogView } from "./render";
 import { statusText, type ConnectionState } from "./status";
+import { startScreens, type ClientScreens } from "./worlds/screens";
 
 const COMM_BACKLOG = 500;
 
@@ -17,14 +19,7 @@ function byId<T extends HTMLElement>(id: string): T {
   return element as T;
 }
 
-const form = byId<HTMLFormElement>("connect-form");
-const hostField = byId<HTMLInputElement>("host");
-const portField = byId<HTMLInputElement>("port");
-const worldField = byId<HTMLInputElement>("world");
-const userField = byId<HTMLInputElement>("username");
-const charsetField = byId<HTMLSelectElement>("charset");
-const connectButton = byId<HTMLButtonElement>("connect");
-const disconnectButton = byId<HTMLButtonElement>("disconnect");
+const connectBar = byId<HTMLElement>("connect-bar");
 const chatButton = byId<HTMLButtonElement>("open-chat");
 const output = byId<HTMLElement>("output");
 const inputForm = byId<HTMLFormElement>("input-form");
@@ -44,6 +39,7 @@ interface Connection {
 }
 
 let connection: Connection | null = null;
+let screens: ClientScreens | null = null;
 
 function showStatus(text: string, problem = false): void {
   status.textContent = text;
@@ -55,8 +51,7 @@ function setState(next: ConnectionState, reason: string | null = null): void {
   connection.state = next;
   showStatus(statusText(next, connection.target, reason), next === "refused" || (next === "disconnected" && reason !== null));
   const active = next === "connecting" || next === "connected";
-  connectButton.disabled = active;
-  disconnectButton.disabled = !active;
+  screens?.connectionActive(active);
   if (!active) setMasked(false);
 }
 
@@ -83,9 +78,10 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
     case "events": {
       const flags = routeEvents(message.events, own.main, own.comm);
       const update = own.main.take();
-      view.show(update.finished, update.open, update.cleared);
+      view.show(applyTriggers(update.finished), update.open, update.cleared);
       relayComm(relay, own.comm.take());
       if (flags.masked !== undefined) setMasked(flags.masked);
+      if (flags.alert && screens?.settings.settings.alerts.beep) void bridge?.invoke("system_beep").catch(() => {});
       break;
     }
     case "disconnected":
@@ -96,16 +92,26 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
   }
 }
 
-function start(bridge: QuorathBridge, relay: BroadcastChannel | null): void {
-  form.addEventListener("submit", (event) => {
-    event.preventDefault();
-    if (connection && (connection.state === "connecting" || connection.state === "connected")) return;
-    const host = hostField.value.trim();
-    const port = Number(portField.value);
-    if (host === "" || !Number.isInteger(port) || port < 1 || port > 65535) {
-      showStatus("enter a host and a port from 1 to 65535", true);
-      return;
+/** Each finished game line meets the triggers: a gagged one is dropped, a highlighted one repainted. */
+function applyTriggers(lines: Line[]): Line[] {
+  const automation = screens?.automation;
+  if (!automation) return lines;
+  const shown: Line[] = [];
+  for (const line of lines) {
+    if (!line.segments.some((s) => s.kind === "game")) {
+      shown.push(line);
+      continue;
     }
+    const outcome = automation.line(line.segments.map((s) => s.text).join(""));
+    if (outcome?.gag) continue;
+    shown.push(outcome && outcome.highlights.length > 0 ? { segments: paintRuns(line.segments, outcome.highlights) } : line);
+  }
+  return shown;
+}
+
+async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Promise<void> {
+  const connect = (host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> => {
+    if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
     const own: Connection = {
       id: null,
       target: `${host}:${port}`,
@@ -124,26 +130,26 @@ function start(bridge: QuorathBridge, relay: BroadcastChannel | null): void {
         if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
       },
     );
-    const username = userField.value.trim();
-    bridge
-      .invoke("connect", {
-        host,
-        port,
-        config: { charset: charsetField.value },
-        worldId: worldField.value.trim(),
-        username: username === "" ? null : username,
-        onEvent,
-      })
+    return bridge
+      .invoke("connect", { host, port, config, worldId, username, onEvent })
       .then((id) => {
-        if (typeof id === "number") own.id = id;
+        if (typeof id !== "number") throw "the connection has no id";
+        own.id = id;
+        return id;
       })
       .catch((error: unknown) => {
         if (connection === own) setState("refused", errorText(error));
+        throw error;
       });
-  });
+  };
 
-  disconnectButton.addEventListener("click", () => {
-    if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
+  screens = await startScreens(bridge, connectBar, {
+    connect: (world, config, username) => connect(world.host, world.port, config, world.id, username),
+    disconnect: () => {
+      if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
+    },
+    send: (commands) => sendCommands(bridge, commands),
+    message: (text, problem) => showStatus(text, problem),
   });
 
   chatButton.addEventListener("click", () => {
@@ -194,19 +200,27 @@ function send(bridge: QuorathBridge): void {
     return;
   }
   const line = input.value;
-  // A masked line is a password: it never goes into the history.
-  if (input.type !== "password") history.record(line);
+  const masked = input.type === "password";
+  // A masked line is a password: it never goes into the history, nor through the aliases.
+  if (!masked) history.record(line);
   input.value = "";
-  bridge.invoke("send_lines", { id, lines: [line] }).catch((error: unknown) => showStatus(errorText(error), true));
+  sendCommands(bridge, masked || !screens ? [line] : screens.automation.expand(line));
+}
+
+function sendCommands(bridge: QuorathBridge, lines: string[]): void {
+  const id = connection?.id;
+  if (id == null || connection?.state !== "connected" || lines.length === 0) return;
+  bridge.invoke("send_lines", { id, lines }).catch((error: unknown) => showStatus(errorText(error), true));
 }
 
 const bridge = findBridge();
 if (bridge) {
   const relay = typeof BroadcastChannel === "function" ? new BroadcastChannel(relayName(bridge.label)) : null;
-  start(bridge, relay);
-  hostField.focus();
+  start(bridge, relay).then(
+    () => document.getElementById("host")?.focus(),
+    (error: unknown) => showStatus(`the page could not start: ${errorText(error)}`, true),
+  );
 } else {
   showStatus(MISSING_BRIDGE, true);
-  connectButton.disabled = true;
   chatButton.disabled = true;
 }
