@@ -6,6 +6,7 @@ import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
 import { asConnectionEvent, type ConnectionEvent } from "./events";
 import { InputHistory } from "./history";
 import { paintRuns } from "./automation/paint";
+import { findPalette, paletteRuns } from "./settings/palettes";
 import { CommAssembler, LineAssembler, routeEvents, type CommLine, type Line } from "./lines";
 import { LogView } from "./render";
 import { statusText, type ConnectionState } from "./status";
@@ -78,7 +79,7 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
     case "events": {
       const flags = routeEvents(message.events, own.main, own.comm);
       const update = own.main.take();
-      view.show(applyTriggers(update.finished), update.open, update.cleared);
+      view.show(applyTriggers(update.finished).map(inPalette), inPalette(update.open), update.cleared);
       relayComm(relay, own.comm.take());
       if (flags.masked !== undefined) setMasked(flags.masked);
       if (flags.alert && screens?.settings.settings.alerts.beep) void bridge?.invoke("system_beep").catch(() => {});
@@ -90,6 +91,11 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
       view.note(status.textContent ?? "disconnected");
       break;
   }
+}
+
+function inPalette(line: Line): Line {
+  const palette = findPalette(screens?.settings.settings.view.palette ?? "");
+  return { ...line, segments: paletteRuns(palette, line.segments) };
 }
 
 /** Each finished game line meets the triggers: a gagged one is dropped, a highlighted one repainted. */

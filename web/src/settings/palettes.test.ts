@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { PALETTES, findPalette, shownColour } from "./palettes";
+import { PALETTES, findPalette, paletteRuns, shownColour } from "./palettes";
 
 function luminance(rgb: number): number {
   const channel = (c: number) => {
@@ -21,5 +21,15 @@ describe("palettes", () => {
   });
   it("shows colours it does not replace as they are", () => {
     expect(shownColour(findPalette("as-sent"), 0x0000c0)).toBe(0x0000c0);
+  });
+});
+
+describe("paletteRuns", () => {
+  it("replaces the game's colours and keeps everything else", () => {
+    const runs = [{ text: "a", style: { fg: 0x0000c0, bg: 0x0000ff, underline: true } }, { text: "b" }, { text: "c", style: { fg: 0x00c000 } }];
+    const shown = paletteRuns(findPalette("readable-blue"), runs);
+    expect(shown[0]).toEqual({ text: "a", style: { fg: 0x6aa6ff, bg: 0x9cc4ff, underline: true } });
+    expect(shown[1]).toBe(runs[1]);
+    expect(shown[2]).toBe(runs[2]);
   });
 });

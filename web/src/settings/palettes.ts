@@ -42,3 +42,19 @@ export function findPalette(id: string): Palette {
 export function shownColour(palette: Palette, rgb: number): number {
   return palette.replace.get(rgb) ?? rgb;
 }
+
+/** Runs with their game colours as the palette shows them; runs without a replaced colour are kept. */
+export function paletteRuns<R extends { style?: { fg?: number; bg?: number } }>(palette: Palette, runs: readonly R[]): R[] {
+  if (palette.replace.size === 0) return runs as R[];
+  return runs.map((run) => {
+    const style = run.style;
+    if (!style) return run;
+    const fg = style.fg === undefined ? undefined : shownColour(palette, style.fg);
+    const bg = style.bg === undefined ? undefined : shownColour(palette, style.bg);
+    if (fg === style.fg && bg === style.bg) return run;
+    const next = { ...style };
+    if (fg !== undefined) next.fg = fg;
+    if (bg !== undefined) next.bg = bg;
+    return { ...run, style: next };
+  });
+}
