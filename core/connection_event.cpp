@@ -159,7 +159,7 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
 
 // A little more than the batch will take, so the text is written without growing. The page
 // gets a whole read's events in one message, which for a busy server is hundreds of kilobytes.
-std::size_t estimated_batch_size(const std::vector<RoutedEvent>& events) {
+std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
   std::size_t size = 32;
   for (const RoutedEvent& routed : events) {
     size += 48 + (routed.channel ? routed.channel->size() + 16 : 0);
@@ -259,6 +259,20 @@ void append_routed_event_json(std::string& out, const RoutedEvent& event) {
   out += '}';
 }
 
+std::string write_events_message(std::span<const RoutedEvent> events) {
+  std::string out;
+  out.reserve(estimated_batch_size(events));
+  out += R"({"kind":"events","events":[)";
+  bool first = true;
+  for (const RoutedEvent& routed : events) {
+    if (!first) out += ',';
+    first = false;
+    append_routed_event_json(out, routed);
+  }
+  out += "]}";
+  return out;
+}
+
 std::string write_connection_event(const ConnectionEvent& event) {
   std::string out;
   switch (event.kind) {
@@ -268,18 +282,9 @@ std::string write_connection_event(const ConnectionEvent& event) {
     case ConnectionEventKind::Connected:
       out = R"({"kind":"connected"})";
       break;
-    case ConnectionEventKind::Events: {
-      out.reserve(estimated_batch_size(event.events));
-      out += R"({"kind":"events","events":[)";
-      bool first = true;
-      for (const RoutedEvent& routed : event.events) {
-        if (!first) out += ',';
-        first = false;
-        append_routed_event_json(out, routed);
-      }
-      out += "]}";
+    case ConnectionEventKind::Events:
+      out = write_events_message(event.events);
       break;
-    }
     case ConnectionEventKind::Disconnected:
       out = R"({"kind":"disconnected","reason":)";
       if (event.reason) {
@@ -291,6 +296,10 @@ std::string write_connection_event(const ConnectionEvent& event) {
       break;
   }
   return out;
+}
+
+void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events) {
+  channel.send_json_text(write_events_message(events));
 }
 
 void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event) {

@@ -44,6 +44,9 @@ class ConnectionEventChannel {
 // The compact JSON text of one connection message.
 std::string write_connection_event(const ConnectionEvent& event);
 
+// The compact JSON text of an "events" message holding `events`.
+std::string write_events_message(std::span<const RoutedEvent> events);
+
 // Appends the JSON object of one routed event to `out`.
 void append_routed_event_json(std::string& out, const RoutedEvent& event);
 
@@ -53,6 +56,9 @@ void append_json_string(std::string& out, std::string_view text);
 
 // Appends a JsonValue as compact JSON, object keys in the value's byte-wise order.
 void append_json_value(std::string& out, const JsonValue& value);
+
+// Writes an "events" message and hands the text to the channel; the events stay the caller's.
+void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events);
 
 // Writes the event and hands the text to the channel.
 void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event);

@@ -1,10 +1,12 @@
 #include "core/gmcp.hpp"
 
 #include <algorithm>
+#include <deque>
 #include <string>
 
 #include "core/ansi/ansi_parser.hpp"
 #include "core/charset/utf8.hpp"
+#include "core/input_limits.hpp"
 #include "core/json_fast_reader.hpp"
 #include "core/telnet.hpp"
 #include "core/unicode_text.hpp"
@@ -252,6 +254,23 @@ void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
   events.emplace_back(GmcpEvent{std::move(package), std::move(value)});
 }
 
+namespace {
+
+// Remembered lines expire after main-stream line ends; a server that sends only comm lines would
+// otherwise make the queue grow for ever, so past either bound the oldest are forgotten.
+void remember_comm_line(Session& session, std::string plain) {
+  std::deque<RecentCommLine>& lines = session.recent_comm_lines;
+  lines.push_back(RecentCommLine{std::move(plain), 0});
+  std::size_t bytes = 0;
+  for (const RecentCommLine& line : lines) bytes += line.text.size();
+  while (lines.size() > 1 && (lines.size() > recent_comm_lines_limit || bytes > recent_comm_bytes_limit)) {
+    bytes -= lines.front().text.size();
+    lines.pop_front();
+  }
+}
+
+} // namespace
+
 void route_comm_line(Session& session, const JsonValue& message) {
   const std::string* text = text_member(message, "text");
   if (!text) return;
@@ -272,7 +291,7 @@ void route_comm_line(Session& session, const JsonValue& message) {
     session.comm_events.push_back(RoutedEvent{EventSink::Comm, channel, std::move(event)});
   }
   session.comm_events.push_back(RoutedEvent{EventSink::Comm, channel, BreakEvent{}});
-  if (!session.config.comm_in_main) session.recent_comm_lines.push_back(RecentCommLine{std::move(plain), 0});
+  if (!session.config.comm_in_main) remember_comm_line(session, std::move(plain));
 }
 
 } // namespace quorath

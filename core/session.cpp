@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/gmcp.hpp"
+#include "core/input_limits.hpp"
 #include "core/telnet.hpp"
 
 namespace quorath {
@@ -62,6 +63,25 @@ class DataRun {
   std::size_t m_length = 0;
   bool m_copied = false;
 };
+
+// Collects subnegotiation bytes up to the limit; past it the whole subnegotiation is dropped.
+void collect_subnegotiation(Session& session, const std::uint8_t* begin, std::size_t length) {
+  if (session.sb_overflow) return;
+  if (session.sb_data.size() + length > subnegotiation_limit) {
+    session.sb_overflow = true;
+    std::vector<std::uint8_t>().swap(session.sb_data);
+    return;
+  }
+  session.sb_data.insert(session.sb_data.end(), begin, begin + length);
+}
+
+// The current line keeps its last bytes only, cut where a character starts.
+void keep_line_tail(std::string& line) {
+  if (line.size() <= current_line_limit) return;
+  std::size_t cut = line.size() - current_line_limit;
+  while (cut < line.size() && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) ++cut;
+  line.erase(0, cut);
+}
 
 void queue_reply(Session& session, std::uint8_t verb, std::uint8_t option) {
   session.outgoing.insert(session.outgoing.end(), {telnet::iac, verb, option});
@@ -180,6 +200,7 @@ void handle_data(Session& session, std::span<const std::uint8_t> bytes, std::str
       session.current_line.clear();
     }
   }
+  keep_line_tail(session.current_line);
 }
 
 } // namespace
@@ -259,6 +280,7 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
         } else if (byte == telnet::sb) {
           session.sb_option.reset();
           session.sb_data.clear();
+          session.sb_overflow = false;
           session.parse_state = TelnetParseState::Subneg;
         } else if (byte == telnet::iac) {
           run.append_escaped_iac();
@@ -291,7 +313,7 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
         const void* found = std::memchr(input + pos, telnet::iac, size - pos);
         const std::size_t end =
             found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - input) : size;
-        session.sb_data.insert(session.sb_data.end(), input + pos, input + end);
+        collect_subnegotiation(session, input + pos, end - pos);
         pos = end;
         if (found) {
           session.parse_state = TelnetParseState::SubnegIac;
@@ -302,7 +324,7 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
       case TelnetParseState::SubnegIac: {
         const std::uint8_t byte = input[pos++];
         if (byte == telnet::iac) {
-          session.sb_data.push_back(telnet::iac);
+          collect_subnegotiation(session, &byte, 1);
           session.parse_state = TelnetParseState::Subneg;
           break;
         }
@@ -315,6 +337,7 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
         flush_data();
         const std::uint8_t option = session.sb_option.value_or(0);
         session.sb_option.reset();
+        if (std::exchange(session.sb_overflow, false)) break;
         // Handling a subnegotiation never touches sb_data, so it is read in place and keeps its
         // capacity for the next one.
         handle_subnegotiation(session, option, session.sb_data, events);

@@ -28,6 +28,8 @@ using OptionFlags = std::array<bool, 256>;
 struct Session {
   std::vector<std::uint8_t> sb_data;
   std::optional<std::uint8_t> sb_option;
+  // The subnegotiation being collected outgrew its limit: it is skipped up to its IAC SE.
+  bool sb_overflow = false;
   TelnetParseState parse_state = TelnetParseState::Data;
   std::uint8_t pending_verb = 0;
   // The server's MCCP2 offer was accepted and not withdrawn.

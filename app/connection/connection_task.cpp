@@ -8,7 +8,7 @@
 
 #include "app/connection/host_lookup.hpp"
 #include "app/connection/io_error_text.hpp"
-#include "app/connection/received_data.hpp"
+#include "core/receive.hpp"
 #include "core/session.hpp"
 #include "core/session_commands.hpp"
 #include "core/session_input.hpp"
@@ -58,7 +58,7 @@ asio::awaitable<std::expected<Endpoints, std::string>> resolve(const std::string
 }
 
 // Writes all of `bytes`, repeating partial writes; the error text ends the connection.
-asio::awaitable<EndReason> write_all(asio::ip::tcp::socket& socket, std::vector<std::uint8_t> bytes) {
+asio::awaitable<EndReason> write_all(asio::ip::tcp::socket& socket, std::span<const std::uint8_t> bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
     auto [error, count] = co_await socket.async_write_some(
@@ -75,6 +75,8 @@ asio::awaitable<EndReason> write_all(asio::ip::tcp::socket& socket, std::vector<
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
                                  ConnectionEventChannel& channel) {
   std::vector<std::uint8_t> buffer(connection_read_buffer_size);
+  // Reused read after read; the session's own replies to commands use `outgoing` directly.
+  ReceiveBatch received;
   asio::error_code mode_error;
   // Reads are made only once the socket is readable; a spurious wake-up then gives
   // would_block instead of stalling the task.
@@ -84,7 +86,9 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
     };
     const FirstOfTwo ready = co_await wait_first_of_two(readable(), commands.wait_ready());
-    std::vector<RoutedEvent> batch;
+    std::vector<RoutedEvent> from_command;
+    std::span<const RoutedEvent> batch;
+    std::vector<std::uint8_t>* replies = &session.outgoing;
     if (ready == FirstOfTwo::First) {
       asio::error_code error;
       const std::size_t count = socket.read_some(asio::buffer(buffer), error);
@@ -92,7 +96,9 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       if (error == asio::error::eof) co_return std::nullopt;
       if (error) co_return io_error_text(error);
       if (count == 0) co_return std::nullopt;
-      batch = handle_received(session, std::span(buffer).first(count));
+      session_receive(session, std::span(buffer).first(count), received);
+      batch = received.events;
+      replies = &received.replies;
     } else {
       std::optional<ConnectionCommand> command = commands.try_receive();
       if (!command) {
@@ -105,13 +111,14 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         co_return std::nullopt;
       }
-      batch = std::move(outcome.events);
+      from_command = std::move(outcome.events);
+      batch = from_command;
     }
-    if (!batch.empty()) emit_connection_event(channel, ConnectionEvent::batch(std::move(batch)));
-    if (!session.outgoing.empty()) {
-      std::vector<std::uint8_t> replies = std::exchange(session.outgoing, {});
-      EndReason failed = co_await write_all(socket, std::move(replies));
+    if (!batch.empty()) emit_events_message(channel, batch);
+    if (!replies->empty()) {
+      EndReason failed = co_await write_all(socket, *replies);
       if (failed) co_return failed;
+      replies->clear();
     }
   }
 }

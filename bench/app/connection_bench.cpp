@@ -133,8 +133,9 @@ double plain_reader(const Bytes& payload, Mode mode, std::size_t& delivered) {
   std::vector<std::uint8_t> output(262144);
   z_stream stream{};
   inflateInit(&stream);
-  // Bytes of the plain preamble to skip before the compressed stream (offers and start).
-  std::size_t preamble = mode == Mode::Mccp ? 3 + 3 + 5 : 0;
+  // The server's telnet preamble is not payload: its GMCP offer, and for MCCP2 its offer and the
+  // start of compression.
+  std::size_t preamble = 3 + (mode == Mode::Mccp ? 3 + 5 : 0);
   delivered = 0;
   for (;;) {
     const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
@@ -145,7 +146,7 @@ double plain_reader(const Bytes& payload, Mode mode, std::size_t& delivered) {
       preamble -= used;
     }
     if (mode == Mode::Plain) {
-      delivered += static_cast<std::size_t>(n);
+      delivered += static_cast<std::size_t>(n) - used;
       continue;
     }
     stream.next_in = buffer.data() + used;

@@ -6,6 +6,7 @@
 
 #include "core/ansi/sgr.hpp"
 #include "core/charset/utf8.hpp"
+#include "core/input_limits.hpp"
 
 namespace quorath {
 
@@ -156,14 +157,28 @@ void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vecto
   // Every other final (cursor movement, erase line, ...) is skipped without flushing.
 }
 
+// Parameters of a sequence that will be skipped are not kept; a sequence that outgrows the
+// limit is skipped up to its final byte.
+void collect_csi_params(AnsiParser& parser, std::string_view params) {
+  if (parser.csi_ignored) return;
+  if (parser.csi_params.size() + params.size() > control_sequence_limit) {
+    parser.csi_ignored = true;
+    parser.csi_params.clear();
+    return;
+  }
+  parser.csi_params.append(params);
+}
+
 void csi_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events) {
   if (is_parameter_byte(ch)) {
-    parser.csi_params.push_back(static_cast<char>(ch));
+    const char param = static_cast<char>(ch);
+    collect_csi_params(parser, std::string_view(&param, 1));
   } else if (ch == line_feed || ch == carriage_return || ch == escape) {
     parser.escape_state = EscapeState::Ground;
     ansi_ground_char(parser, ch, events);
   } else if ((ch >= 0x20 && ch <= 0x2F) || (ch >= 0x3C && ch <= 0x3F)) {
     parser.csi_ignored = true;
+    parser.csi_params.clear();
   } else if (ch >= 0x40 && ch <= 0x7E) {
     finish_control_sequence(parser, ch, events);
   } else {
@@ -237,7 +252,7 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
     } else if (parser.escape_state == EscapeState::Csi) {
       const std::size_t end = parameter_run_end(text, pos);
       if (end != pos) {
-        parser.csi_params.append(text.substr(pos, end - pos));
+        collect_csi_params(parser, text.substr(pos, end - pos));
         pos = end;
         continue;
       }

@@ -1,7 +1,11 @@
 #pragma once
-// Feeds one server stream to a fresh session in pieces, as the connection task would, and
-// collects everything the session produced, normalised so that outcomes of different splits
-// of the same stream can be compared. Shared by the chunking test and the fuzzer.
+// Hands one server stream to a fresh session's receive step in reads, as the connection task
+// would, and collects everything the batches held, normalised so that outcomes of different
+// splits of the same stream can be compared: text runs that a read end split are joined, main and
+// comm events are kept apart (a batch orders them by read), input-mask changes, which follow the
+// line as each read leaves it, are compared by their final state, and so is compression: a status
+// event made from data inflated by the read that ends the compressed stream already says it is
+// off. Shared by the chunking test and the fuzzer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/receive.hpp"
 #include "core/session.hpp"
 #include "tests/core/session_test_support.hpp"
 
@@ -21,10 +26,9 @@ struct FeedOutcome {
   std::vector<std::uint8_t> outgoing;
   std::vector<RoutedEvent> comm_events;
   std::string current_line;
-  // Stream bytes taken as telnet data; less than the stream when compression started, since
-  // what follows is then compressed data for the inflater.
-  std::size_t consumed = 0;
   // Where the stream left the session: the same whatever the split.
+  bool inflating = false;
+  bool input_masked = false;
   AnsiParser ansi;
   NetworkDecoder decoder;
   OptionFlags remote_enabled{};
@@ -61,31 +65,34 @@ inline void append_merged(std::vector<RoutedEvent>& out, RoutedEvent routed) {
   out.push_back(std::move(routed));
 }
 
-// Feeds `stream` cut before each of `cuts` (ascending offsets; out-of-range or repeated ones are
-// skipped). Feeding stops where the session stops for the start of compression.
+// Hands `stream` over cut before each of `cuts` (ascending offsets; out-of-range or repeated ones
+// are skipped).
 inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const std::uint8_t> stream,
                                   std::span<const std::size_t> cuts) {
   Session session = new_session(config);
   FeedOutcome outcome;
-  std::vector<SessionEvent> events;
+  ReceiveBatch batch;
   std::size_t start = 0;
   std::size_t next_cut = 0;
   while (start < stream.size()) {
     while (next_cut < cuts.size() && cuts[next_cut] <= start) ++next_cut;
     const std::size_t end = next_cut < cuts.size() ? std::min(cuts[next_cut], stream.size()) : stream.size();
-    events.clear();
-    const std::size_t taken = session_feed(session, stream.subspan(start, end - start), events);
-    for (SessionEvent& event : events) append_merged(outcome.events, std::move(event));
-    outcome.outgoing.insert(outcome.outgoing.end(), session.outgoing.begin(), session.outgoing.end());
-    session.outgoing.clear();
-    for (RoutedEvent& routed : session.comm_events) append_merged(outcome.comm_events, std::move(routed));
-    session.comm_events.clear();
-    start += taken;
-    // From the start of compression on, the stream is the inflater's input, not telnet data.
-    if (session.inflater.has_value()) break;
+    session_receive(session, stream.subspan(start, end - start), batch);
+    for (RoutedEvent& routed : batch.events) {
+      if (std::holds_alternative<InputMaskedEvent>(routed.event)) continue;
+      if (auto* status = std::get_if<StatusEvent>(&routed.event)) status->compressed = false;
+      if (routed.sink == EventSink::Main) {
+        append_merged(outcome.events, std::move(routed.event));
+      } else {
+        append_merged(outcome.comm_events, std::move(routed));
+      }
+    }
+    outcome.outgoing.insert(outcome.outgoing.end(), batch.replies.begin(), batch.replies.end());
+    start = end;
   }
-  outcome.consumed = start;
   outcome.current_line = session.current_line;
+  outcome.inflating = session.inflater.has_value();
+  outcome.input_masked = session.input_masked;
   outcome.ansi = session.ansi;
   outcome.decoder = session.decoder;
   outcome.remote_enabled = session.remote_enabled;
@@ -98,7 +105,8 @@ inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const s
 
 // What a split produced, readable, for failure messages.
 inline std::string describe(const FeedOutcome& outcome) {
-  return "consumed " + std::to_string(outcome.consumed) + ", current line \"" + outcome.current_line +
+  return std::string(outcome.inflating ? "inflating" : "not inflating") + ", current line \"" +
+         outcome.current_line +
          "\"\n  events: " + testing::describe(std::span<const SessionEvent>(outcome.events)) +
          "\n  comm: " + testing::describe(std::span<const RoutedEvent>(outcome.comm_events)) +
          "\n  outgoing: " + testing::hex(outcome.outgoing) + "\n";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 
 #include "core/charset/encode_outgoing.hpp"
 #include "tests/core/chunking_check.hpp"
+#include "tests/support/deflate_stream.hpp"
 
 namespace quorath {
 namespace {
@@ -18,14 +20,36 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
 
 // Builds random but well-aimed server streams: the pieces a game sends, in random order, with
-// the occasional broken escape, malformed byte and aborted subnegotiation.
+// the occasional broken escape, malformed byte and aborted subnegotiation, and stretches
+// compressed with MCCP2 that end in the stream or run on to its end.
 class StreamGenerator {
  public:
   StreamGenerator(std::uint32_t seed, Charset charset) : m_random(seed), m_charset(charset) {}
 
   Bytes stream(std::size_t pieces) {
     Bytes out;
-    for (std::size_t i = 0; i < pieces; ++i) piece(out);
+    std::unique_ptr<test_support::DeflateStream> deflate;
+    Bytes pending;
+    for (std::size_t i = 0; i < pieces; ++i) {
+      if (!deflate && chance(1)) {
+        out.insert(out.end(), {IAC, WILL, 86, IAC, SB, 86, IAC, SE});
+        deflate = std::make_unique<test_support::DeflateStream>();
+        continue;
+      }
+      piece(deflate ? pending : out);
+      if (!deflate || chance(70)) continue;
+      // A start of compression inside the compressed stretch would be nested in it, which
+      // depends on where reads end, so a stretch holds none.
+      const bool ends = chance(15);
+      const Bytes packed = ends ? deflate->finish(pending) : deflate->compress(pending);
+      out.insert(out.end(), packed.begin(), packed.end());
+      pending.clear();
+      if (ends) deflate.reset();
+    }
+    if (deflate) {
+      const Bytes packed = chance(50) ? deflate->finish(pending) : deflate->compress(pending);
+      out.insert(out.end(), packed.begin(), packed.end());
+    }
     return out;
   }
 
@@ -136,12 +160,7 @@ class StreamGenerator {
         break;
       }
       default:
-        if (chance(3)) {
-          // The start of compression; the session stops there and the rest is compressed data.
-          out.insert(out.end(), {IAC, WILL, 86, IAC, SB, 86, IAC, SE});
-        } else {
-          append(out, "\r\n");
-        }
+        append(out, "\r\n");
         break;
     }
   }
@@ -208,7 +227,7 @@ TEST(ChunkingProperty, AnySplitGivesTheSameRepliesAndEvents) {
 
 // The generator must reach what the property is about, or a pass would say little.
 TEST(ChunkingProperty, GeneratedStreamsCoverTheProtocol) {
-  std::size_t gmcp = 0, comm = 0, text = 0, breaks = 0, replies = 0, stopped = 0, styled = 0;
+  std::size_t gmcp = 0, comm = 0, text = 0, breaks = 0, replies = 0, compressed = 0, styled = 0;
   for (std::uint32_t seed = 1; seed <= 300; ++seed) {
     const Scenario scenario = make_scenario(seed);
     const chunking::FeedOutcome whole = chunking::feed_in_pieces(scenario.config, scenario.stream, {});
@@ -222,7 +241,17 @@ TEST(ChunkingProperty, GeneratedStreamsCoverTheProtocol) {
     }
     comm += !whole.comm_events.empty();
     replies += !whole.outgoing.empty();
-    stopped += whole.consumed < scenario.stream.size();
+    // Streams in which compression started and text came after the start.
+    Session session = new_session(scenario.config);
+    ReceiveBatch batch;
+    session_receive(session, scenario.stream, batch);
+    const auto started = std::ranges::find_if(batch.events, [](const RoutedEvent& item) {
+      const auto* status = std::get_if<StatusEvent>(&item.event);
+      return status != nullptr && status->compressed;
+    });
+    compressed += std::any_of(started, batch.events.end(), [](const RoutedEvent& item) {
+      return std::holds_alternative<TextEvent>(item.event);
+    });
   }
   EXPECT_GT(gmcp, 100u);
   EXPECT_GT(comm, 20u);
@@ -230,7 +259,7 @@ TEST(ChunkingProperty, GeneratedStreamsCoverTheProtocol) {
   EXPECT_GT(styled, 300u);
   EXPECT_GT(breaks, 1000u);
   EXPECT_GT(replies, 200u);
-  EXPECT_GT(stopped, 10u);
+  EXPECT_GT(compressed, 10u);
 }
 
 } // namespace

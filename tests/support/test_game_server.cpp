@@ -11,7 +11,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace quorath::test_support {
 
@@ -268,47 +267,6 @@ bool TestGameServer::client_closed(std::size_t index) const {
 std::vector<std::string> TestGameServer::failures() const {
   std::lock_guard lock(m_mutex);
   return m_failures;
-}
-
-struct DeflateStream::State {
-  z_stream stream{};
-};
-
-DeflateStream::DeflateStream() : m_state(std::make_unique<State>()) {
-  if (deflateInit(&m_state->stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-    throw std::runtime_error("deflateInit failed");
-}
-
-DeflateStream::~DeflateStream() {
-  deflateEnd(&m_state->stream);
-}
-
-Bytes DeflateStream::run(const Bytes& data, int flush) {
-  z_stream& stream = m_state->stream;
-  Bytes out;
-  stream.next_in = const_cast<Bytef*>(data.data());
-  stream.avail_in = static_cast<uInt>(data.size());
-  std::uint8_t buffer[16384];
-  int status = Z_OK;
-  do {
-    stream.next_out = buffer;
-    stream.avail_out = sizeof buffer;
-    status = deflate(&stream, flush);
-    out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
-  } while (stream.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END));
-  return out;
-}
-
-Bytes DeflateStream::compress(const Bytes& data) {
-  return run(data, Z_SYNC_FLUSH);
-}
-Bytes DeflateStream::finish(const Bytes& data) {
-  return run(data, Z_FINISH);
-}
-
-Bytes zlib_stream(const Bytes& data) {
-  DeflateStream stream;
-  return stream.finish(data);
 }
 
 namespace telnet {

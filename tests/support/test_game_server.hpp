@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-namespace quorath::test_support {
+#include "tests/support/deflate_stream.hpp"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace quorath::test_support {
 
 // The bytes of a text, one byte per char.
 [[nodiscard]] Bytes bytes_of(std::string_view text);
@@ -103,27 +103,6 @@ class TestGameServer {
   std::vector<std::thread> m_connection_threads;
   std::thread m_accept_thread;
 };
-
-// zlib-format deflate stream (the MCCP2 framing), fed in pieces like a game server does.
-class DeflateStream {
- public:
-  DeflateStream();
-  ~DeflateStream();
-  DeflateStream(const DeflateStream&) = delete;
-  DeflateStream& operator=(const DeflateStream&) = delete;
-  // Compresses `data` and flushes so that the client can inflate everything sent so far.
-  [[nodiscard]] Bytes compress(const Bytes& data);
-  // Compresses `data` and ends the stream.
-  [[nodiscard]] Bytes finish(const Bytes& data = {});
-
- private:
-  Bytes run(const Bytes& data, int flush);
-  struct State;
-  std::unique_ptr<State> m_state;
-};
-
-// A whole zlib stream holding `data`.
-[[nodiscard]] Bytes zlib_stream(const Bytes& data);
 
 // Telnet pieces a game server sends.
 namespace telnet {

@@ -47,10 +47,6 @@ bool RecordingChannel::wait_messages(std::size_t count, std::chrono::millisecond
   return m_log->changed.wait_for(lock, limit, [&] { return m_log->messages.size() >= count; });
 }
 
-std::string events_message(const std::vector<RoutedEvent>& batch) {
-  return write_connection_event(ConnectionEvent::batch(batch));
-}
-
 std::string joined(const std::vector<std::string>& messages) {
   std::string out;
   for (const std::string& message : messages) out += message + "\n";

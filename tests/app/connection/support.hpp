@@ -37,9 +37,6 @@ class RecordingChannel {
   std::shared_ptr<Log> m_log;
 };
 
-// The "events" message text of a batch.
-std::string events_message(const std::vector<RoutedEvent>& batch);
-
 // Every message joined with line breaks, for readable failure output.
 std::string joined(const std::vector<std::string>& messages);
 

@@ -1,10 +1,10 @@
-// One read from the server, without sockets: inflation while MCCP2 is active, its buffer rule
-// and errors, and the order of main, comm and login events in the batch.
-#include "app/connection/received_data.hpp"
+// The receive step, one read at a time: inflation while MCCP2 is active, its buffer rule and
+// errors, and the order of main, comm and login events in the batch.
+#include "core/receive.hpp"
 
 #include <gtest/gtest.h>
 
-#include "tests/app/connection/support.hpp"
+#include "core/connection_event.hpp"
 #include "tests/support/test_game_server.hpp"
 
 namespace quorath {
@@ -16,12 +16,26 @@ using test_support::concat;
 using test_support::DeflateStream;
 using test_support::zlib_stream;
 namespace telnet = test_support::telnet;
-using connection_test::events_message;
+
+// The "events" message of one read, as the connection would send it.
+std::string events_message(Session& session, const Bytes& read) {
+  ReceiveBatch batch;
+  session_receive(session, read, batch);
+  session.outgoing = batch.replies;
+  return write_events_message(batch.events);
+}
+
+std::vector<RoutedEvent> receive(Session& session, const Bytes& read) {
+  ReceiveBatch batch;
+  session_receive(session, read, batch);
+  session.outgoing = batch.replies;
+  return batch.events;
+}
 
 // A session that has accepted the server's MCCP2 offer.
 Session armed_session() {
   Session session = new_session(SessionConfig{});
-  (void)handle_received(session, telnet::command(telnet::WILL, telnet::MCCP2));
+  (void)receive(session, telnet::command(telnet::WILL, telnet::MCCP2));
   session.outgoing.clear();
   return session;
 }
@@ -49,7 +63,7 @@ std::string batch_of(std::initializer_list<std::string> items) {
   return out + "]}";
 }
 
-TEST(ReceivedData, CompressionCases) {
+TEST(ReceiveStep, CompressionCases) {
   struct Case {
     const char* name;
     std::vector<Bytes> reads;         // consecutive reads of one session
@@ -99,21 +113,21 @@ TEST(ReceivedData, CompressionCases) {
     Session session = armed_session();
     ASSERT_EQ(row.reads.size(), row.batches.size());
     for (std::size_t i = 0; i < row.reads.size(); ++i)
-      EXPECT_EQ(events_message(handle_received(session, row.reads[i])), row.batches[i]) << "read " << i;
+      EXPECT_EQ(events_message(session, row.reads[i]), row.batches[i]) << "read " << i;
     EXPECT_EQ(session.inflater.has_value(), row.inflating_after);
   }
 }
 
 // A read that inflates to far more than four times its size must grow the output until all of
 // it is fed, without losing or repeating a byte.
-TEST(ReceivedData, OutputGrowsForHighlyCompressedData) {
+TEST(ReceiveStep, OutputGrowsForHighlyCompressedData) {
   const std::string line(300000, 'x');
   const Bytes compressed = zlib_stream(bytes_of(line + "\r\nend\r\n"));
   ASSERT_LT(compressed.size() * 4, line.size() / 10);
   Session session = armed_session();
   std::size_t text_length = 0;
   std::vector<std::string> texts;
-  for (const RoutedEvent& item : handle_received(session, concat({telnet::mccp2_start(), compressed}))) {
+  for (const RoutedEvent& item : receive(session, concat({telnet::mccp2_start(), compressed}))) {
     if (const auto* text = std::get_if<TextEvent>(&item.event)) {
       text_length += text->text.size();
       texts.push_back(text->text);
@@ -125,23 +139,25 @@ TEST(ReceivedData, OutputGrowsForHighlyCompressedData) {
   EXPECT_FALSE(session.inflater.has_value());
 }
 
-TEST(ReceivedData, BatchHoldsMainThenCommThenLogin) {
+TEST(ReceiveStep, BatchHoldsMainThenCommThenLogin) {
   Session session = new_session(SessionConfig{});
   set_login(session, LoginCredentials{"bob", "secret"});
-  (void)handle_received(session, telnet::command(telnet::WILL, telnet::GMCP));
+  (void)receive(session, telnet::command(telnet::WILL, telnet::GMCP));
   session.outgoing.clear();
   const Bytes read =
       concat({bytes_of("Name: "),
               telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"hi"})")});
-  const std::string batch = events_message(handle_received(session, read));
+  ReceiveBatch batch;
+  session_receive(session, read, batch);
   EXPECT_EQ(
-      batch,
+      write_events_message(batch.events),
       batch_of(
           {text_item("Name: "),
            R"({"sink":"main","t":"gmcp","package":"Comm.Channel.Text","data":{"channel":"ooc","talker":"Ana","text":"hi"}})",
            R"({"sink":"comm","channel":"ooc","t":"text","text":"hi","style":{}})",
            R"({"sink":"comm","channel":"ooc","t":"break"})", R"({"sink":"main","t":"echo","text":"bob"})"}));
-  EXPECT_EQ(session.outgoing, bytes_of("bob\r\n"));
+  EXPECT_EQ(batch.replies, bytes_of("bob\r\n"));
+  EXPECT_TRUE(session.outgoing.empty());
   EXPECT_TRUE(session.comm_events.empty());
 }
 

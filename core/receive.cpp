@@ -1,10 +1,13 @@
-#include "app/connection/received_data.hpp"
+#include "core/receive.hpp"
 
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/comm_dedupe.hpp"
+#include "core/input_limits.hpp"
 #include "core/session_input.hpp"
 
 namespace quorath {
@@ -28,30 +31,30 @@ void report_decompression_error(Session& session, std::string_view error, std::v
   events.emplace_back(session_status(session));
 }
 
-// The inflate output is reused from read to read on each worker thread: a fresh megabyte per read
-// cost more in page faults than the inflating itself. Nothing here suspends, so no two reads
-// share it at once. After an unusually large read it is given back rather than kept.
-std::vector<std::uint8_t>& inflate_output(std::size_t wanted) {
-  thread_local std::vector<std::uint8_t> output;
-  if (output.size() < wanted) output.resize(wanted);
-  return output;
-}
-
-void release_oversized(std::vector<std::uint8_t>& output) {
-  if (output.capacity() > inflate_keep_capacity) std::vector<std::uint8_t>().swap(output);
+template <typename Item>
+void release_oversized(std::vector<Item>& storage, std::size_t keep) {
+  if (storage.capacity() > keep) std::vector<Item>().swap(storage);
 }
 
 } // namespace
 
 std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> input,
-                             std::vector<SessionEvent>& events) {
-  std::vector<std::uint8_t>& output = inflate_output(inflate_capacity_factor * input.size());
+                             std::vector<std::uint8_t>& output, std::vector<SessionEvent>& events) {
+  const std::size_t wanted = std::min(inflate_capacity_factor * input.size(), inflate_output_limit);
+  if (output.size() < wanted) output.resize(wanted);
   std::size_t length = 0;
   std::size_t position = 0;
   std::optional<std::string_view> error;
   for (;;) {
-    if (output.size() - length < inflate_min_free)
-      output.resize(std::max(2 * output.size(), length + inflate_min_free));
+    if (output.size() - length < inflate_min_free && output.size() < inflate_output_limit)
+      output.resize(std::min(std::max(2 * output.size(), length + inflate_min_free), inflate_output_limit));
+    if (length == output.size()) {
+      // Full at the limit: what it holds goes to the session now, and inflating goes on.
+      feed_inflated(session, std::span(output).first(length), events);
+      length = 0;
+      // A start of compression inside what was fed ended this stream: the rest is plain.
+      if (!session.inflater) return position;
+    }
     const InflateStep step =
         session.inflater->inflate_step(input.subspan(position), std::span(output).subspan(length));
     position += step.consumed;
@@ -65,13 +68,11 @@ std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> inp
       }
       if (full) continue;
       feed_inflated(session, std::span(output).first(length), events);
-      release_oversized(output);
       return input.size();
     }
     if (step.status == InflateStatus::StreamEnd) {
       session.inflater.reset();
       feed_inflated(session, std::span(output).first(length), events);
-      release_oversized(output);
       return position;
     }
     error = step.status == InflateStatus::NeedDictionary
@@ -79,28 +80,37 @@ std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> inp
                 : "deflate decompression error";
     break;
   }
-  release_oversized(output);
   report_decompression_error(session, *error, events);
   return input.size();
 }
 
-std::vector<RoutedEvent> handle_received(Session& session, std::span<const std::uint8_t> data) {
-  std::vector<SessionEvent> events;
-  while (!data.empty()) {
-    const std::size_t used =
-        session.inflater ? inflate_incoming(session, data, events) : session_feed(session, data, events);
-    data = data.subspan(used);
+void session_receive(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch) {
+  std::vector<SessionEvent>& events = batch.main_events;
+  events.clear();
+  batch.events.clear();
+  release_oversized(batch.events, events_keep_capacity);
+  while (!read.empty()) {
+    const std::size_t used = session.inflater ? inflate_incoming(session, read, batch.inflated, events)
+                                              : session_feed(session, read, events);
+    read = read.subspan(used);
   }
   update_input_mask(session, events);
   // Taken before de-duplication: text that is held back or dropped still shows a prompt.
   const bool prompt = std::ranges::any_of(
       events, [](const SessionEvent& event) { return session_event_kind(event) == SessionEventKind::Text; });
   if (!session.config.comm_in_main) events = dedupe_main_lines(session, std::move(events));
-  std::vector<RoutedEvent> batch = route_to_main(std::move(events));
-  std::ranges::move(session.comm_events, std::back_inserter(batch));
+  batch.events.reserve(events.size() + session.comm_events.size());
+  for (SessionEvent& event : events)
+    batch.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
+  events.clear();
+  std::ranges::move(session.comm_events, std::back_inserter(batch.events));
   session.comm_events.clear();
-  std::ranges::move(auto_login_step(session, prompt), std::back_inserter(batch));
-  return batch;
+  std::ranges::move(auto_login_step(session, prompt), std::back_inserter(batch.events));
+  // The replies change places with the batch's emptied buffer, so neither is allocated again.
+  batch.replies.clear();
+  std::swap(batch.replies, session.outgoing);
+  release_oversized(batch.inflated, inflate_keep_capacity);
+  release_oversized(events, events_keep_capacity);
 }
 
 } // namespace quorath

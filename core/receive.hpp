@@ -1,0 +1,58 @@
+#pragma once
+// The receive step: the bytes of one read from the server in, one batch out. Inflating while
+// MCCP2 is active, feeding the session, input masking, comm-line de-duplication, routing and
+// automatic login all happen inside it, so the connection task only reads, calls it, sends the
+// batch's events as one message and writes its replies.
+//
+// Where a read ends is invisible in the output (text runs may split, nothing else changes),
+// except in these cases, where the protocol itself looks at the read:
+// - a corrupt compressed stream: the rest of that read is discarded, and so is what the read had
+//   inflated before the error but not yet fed;
+// - a start of compression inside inflated data (a nested start): the running stream is kept
+//   when the start is the last byte the read inflated, and dropped otherwise;
+// - the end of compression: MCCP2 counts as off from the read that reaches the end, so a status
+//   event made from data that this read inflated already says `compressed` false;
+// - de-duplication with comm lines out of the main window: a comm line matches a main copy of
+//   the same read or of a later one, never one already sent;
+// - input masking and automatic login: they look at the current line as it stands at the end
+//   of each read.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/session.hpp"
+
+namespace quorath {
+
+// One read's output, and the storage that the next read reuses. A connection keeps one.
+struct ReceiveBatch {
+  // Main events (after de-duplication), then comm events, then those of automatic login.
+  std::vector<RoutedEvent> events;
+  // Bytes for the server: replies to negotiations, GMCP, login lines.
+  std::vector<std::uint8_t> replies;
+  // Working storage, kept between reads so that steady reading allocates no buffers.
+  std::vector<SessionEvent> main_events;
+  std::vector<std::uint8_t> inflated;
+};
+
+// Handles the bytes of one read completely and leaves its output in `batch` (whose earlier
+// contents are discarded). Storage grown by an unusually large read is given back afterwards.
+void session_receive(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch);
+
+// Inflates as much of `input` as belongs to the compressed stream and feeds the output to the
+// session, using `output` as the inflate buffer. Gives the count of input bytes used: all of
+// them, or those up to the end of the compressed stream (the rest is plain telnet data). After a
+// decompression error the inflater is gone, a notice and a status event are appended, and all of
+// `input` counts as used.
+std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> input,
+                             std::vector<std::uint8_t>& output, std::vector<SessionEvent>& events);
+
+// The inflate output starts at this many times the input and always keeps this much room free.
+inline constexpr std::size_t inflate_capacity_factor = 4;
+inline constexpr std::size_t inflate_min_free = 16384;
+// Working storage larger than this after a read is freed instead of kept.
+inline constexpr std::size_t inflate_keep_capacity = std::size_t{2} << 20;
+inline constexpr std::size_t events_keep_capacity = 65536;
+
+} // namespace quorath
