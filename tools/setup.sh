@@ -12,7 +12,7 @@ packages=(
   libcurl4-openssl-dev libsodium-dev libarchive-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libtelnet-dev
-  dbus gnome-keyring xvfb xauth webkit2gtk-driver x11-utils
+  dbus gnome-keyring xvfb xauth webkit2gtk-driver x11-utils xdotool
   fonts-wine fonts-dejavu-core fonts-liberation xfonts-base python3 python3-fonttools
   # the page
   nodejs npm

@@ -18,6 +18,7 @@
 #include "app/windows/window_commands.hpp"
 #include "app/windows/window_requests.hpp"
 #include "platform/files/app_data_folder.hpp"
+#include "platform/gtk/gtk_file_dialogs.hpp"
 #include "platform/gtk/gtk_window_shell.hpp"
 #include "platform/gtk/open_uri.hpp"
 
@@ -56,6 +57,7 @@ int run(int argc, char** argv) {
   plugins.push_back(std::make_shared<LinkOpenerPlugin>(AccessPolicy{}, open_with_default_handler));
   plugins.push_back(std::make_shared<NativeDialogPlugin>());
   plugins.push_back(std::make_shared<UpdaterPlugin>(updater_settings()));
+  builder.manage(NativeDialogs{std::make_shared<GtkFileDialogs>()});
   builder.manage(Pending{});
   const std::string identifier = program_config().identifier;
   plugins.push_back(std::make_shared<WindowStatePlugin>(

@@ -6,6 +6,7 @@
 #include "app/basic_commands/basic_commands.hpp"
 #include "app/connection/connection_commands.hpp"
 #include "app/connection/session_config_reader.hpp"
+#include "app/dialogs/file_dialog_commands.hpp"
 #include "app/glyph_service/font_spec_reader.hpp"
 #include "app/glyph_service/glyph_commands.hpp"
 #include "app/glyph_service/glyph_service.hpp"
@@ -73,11 +74,13 @@ constexpr std::array commands{
         "open_chat_window", RunMode::Task,
         declare<open_chat_window_command, application, calling_window, record<read_chat_bounds>("bounds")>},
     CommandDescriptor{"new_window", RunMode::Task, declare<new_window_command, application, f64("width")>},
-    CommandDescriptor{"pick_sound", RunMode::Task},
-    CommandDescriptor{"list_import", RunMode::Task},
-    CommandDescriptor{"list_export", RunMode::Task},
-    CommandDescriptor{"import_pick", RunMode::Task},
-    CommandDescriptor{"export_all", RunMode::Task},
+    CommandDescriptor{"pick_sound", RunMode::Task, declare<pick_sound_command, application>},
+    CommandDescriptor{"list_import", RunMode::Task, declare<list_import_command, application>},
+    CommandDescriptor{"list_export", RunMode::Task,
+                      declare<list_export_command, application, bytes("data"), text("fileName")>},
+    CommandDescriptor{"import_pick", RunMode::Task, declare<import_pick_command, application>},
+    CommandDescriptor{"export_all", RunMode::Task,
+                      declare<export_all_command, application, json("export"), text("fileName")>},
     CommandDescriptor{"check_update", RunMode::Task},
     CommandDescriptor{"install_update", RunMode::Task},
     CommandDescriptor{"rasterize", RunMode::Task,

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/headless/base64.hpp"
+#include "app/headless/headless_dialogs.hpp"
 #include "app/headless/headless_shell.hpp"
 #include "platform/bridge/command_answer.hpp"
 
@@ -155,10 +156,7 @@ struct Request {
 };
 
 // One input line as a request, or the error text answered for it (with the id when known).
-std::expected<Request, std::pair<JsonValue, std::string>> parse_request(std::string_view line) {
-  JsonValue parsed = JsonValue::parse(line, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object())
-    return std::unexpected(std::pair{JsonValue(), std::string("invalid request: not a JSON object")});
+std::expected<Request, std::pair<JsonValue, std::string>> parse_request(const JsonValue& parsed) {
   JsonValue id = parsed.contains("id") ? parsed["id"] : JsonValue();
   if (!id.is_number_unsigned() && !id.is_number_integer())
     return std::unexpected(std::pair{std::move(id), std::string("invalid request: `id` must be an integer")});
@@ -192,6 +190,9 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
   auto shell = std::make_shared<HeadlessShell>(std::move(identifier));
   ApplicationHandle app(shell, builder.state);
   auto caller = std::make_shared<HeadlessCaller>(shell, backend);
+  auto dialogs =
+      std::make_shared<HeadlessDialogs>([backend](const std::string& line) { backend->writer.write(line); });
+  builder.state->try_manage(NativeDialogs{dialogs});
 
   if (builder.setup) {
     if (auto started = builder.setup(app); !started) {
@@ -203,7 +204,17 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
   std::string line;
   while (std::getline(input, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    auto request = parse_request(line);
+    JsonValue parsed = JsonValue::parse(line, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+      write_error(*backend, JsonValue(), "invalid request: not a JSON object");
+      continue;
+    }
+    if (parsed.contains("dialogAnswer")) {
+      if (auto answered = dialogs->answer(parsed); !answered)
+        write_error(*backend, JsonValue(), "invalid request: " + answered.error());
+      continue;
+    }
+    auto request = parse_request(parsed);
     if (!request) {
       write_error(*backend, request.error().first, request.error().second);
       continue;
@@ -212,13 +223,15 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
         request->command,
         std::move(request->payload),
         caller,
-        app,
+        app.for_call(request->id),
         ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)),
     };
     bool taken = builder.command_handler && builder.command_handler(std::move(call));
     if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
   }
 
+  // Nobody is left to answer a dialog.
+  dialogs->cancel_all();
   shell->mark_main_destroyed();
   if (builder.window_event)
     builder.window_event(ShellWindow(shell, std::string(headless_window_label)), WindowEvent::Destroyed);

@@ -40,5 +40,10 @@ IoResult<void> write_file(const std::filesystem::path& path, std::string_view by
 // Moves `from` over `to` in one step, replacing `to` if it exists.
 IoResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
 IoResult<void> remove_file(const std::filesystem::path& path);
+// The names of a folder's entries as the file system holds them (bytes, not always UTF-8),
+// without "." and ".."; an entry that cannot be read ends the listing early.
+IoResult<std::vector<std::string>> list_folder(const std::filesystem::path& path);
+// True when the path, with symbolic links followed, is a folder; false when it cannot be read.
+bool is_folder(const std::filesystem::path& path);
 
 } // namespace quorath

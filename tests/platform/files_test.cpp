@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
@@ -100,6 +101,31 @@ TEST(FileIo, WritesReadsRenamesAndRemoves) {
   EXPECT_EQ(create_folders(nested / "y.json" / "..").has_value(), true);
   ASSERT_TRUE(write_file(nested / "plain", std::string_view("")));
   EXPECT_EQ(create_folders(nested / "plain" / "sub").error().text, "Not a directory (os error 20)");
+}
+
+TEST(FileIo, ListsFolderNamesAsBytesAndTellsFoldersThroughLinks) {
+  TempFolder temp;
+  const std::filesystem::path& root = temp.path();
+  std::filesystem::create_directory(root / "world");
+  std::ofstream(root / "file.json") << "1";
+  std::ofstream(root / std::string("caf\xe9")) << "";
+  std::filesystem::create_directory_symlink(root / "world", root / "linked");
+  std::filesystem::create_symlink(root / "gone", root / "dangling");
+
+  auto names = list_folder(root);
+  ASSERT_TRUE(names);
+  std::sort(names->begin(), names->end());
+  EXPECT_EQ(*names, (std::vector<std::string>{"caf\xe9", "dangling", "file.json", "linked", "world"}));
+  EXPECT_TRUE(is_folder(root / "world"));
+  EXPECT_TRUE(is_folder(root / "linked"));
+  EXPECT_FALSE(is_folder(root / "file.json"));
+  EXPECT_FALSE(is_folder(root / "dangling"));
+
+  auto missing = list_folder(root / "missing");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
+  EXPECT_TRUE(missing.error().not_found);
+  EXPECT_EQ(list_folder(root / "file.json").error().text, "Not a directory (os error 20)");
 }
 
 TEST(AppDataFolder, FollowsXdgDataHomeThenHome) {
