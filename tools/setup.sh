@@ -10,6 +10,8 @@ packages=(
   libre2-dev zlib1g-dev libicu-dev nlohmann-json3-dev libasio-dev libbrotli-dev
   libfreetype-dev libsecret-1-dev libglib2.0-dev libgtk-3-dev libwebkit2gtk-4.1-dev
   libcurl4-openssl-dev libsodium-dev libarchive-dev
+  # release tooling
+  minisign
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libtelnet-dev
   dbus gnome-keyring xvfb xauth webkit2gtk-driver x11-utils xdotool

@@ -1,6 +1,7 @@
 #include "app/config/semantic_version.hpp"
 
 #include <charconv>
+#include <tuple>
 
 namespace quorath {
 namespace {
@@ -16,7 +17,43 @@ std::expected<std::uint64_t, std::string> parse_number(std::string_view part, st
   return value;
 }
 
+bool is_numeric(std::string_view identifier) {
+  return !identifier.empty() && identifier.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// One dot-separated pre-release identifier: numeric ones by value and before alphanumeric ones,
+// the rest byte-wise.
+std::strong_ordering compare_identifier(std::string_view a, std::string_view b) {
+  const bool a_numeric = is_numeric(a);
+  const bool b_numeric = is_numeric(b);
+  if (a_numeric && b_numeric) {
+    if (a.size() != b.size()) return a.size() <=> b.size(); // no leading zeros in valid versions
+    return a.compare(b) <=> 0;
+  }
+  if (a_numeric != b_numeric) return a_numeric ? std::strong_ordering::less : std::strong_ordering::greater;
+  return a.compare(b) <=> 0;
+}
+
+std::strong_ordering compare_pre_release(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return a.empty() <=> b.empty(); // a release follows its pre-releases
+  for (;;) {
+    const auto a_dot = a.find('.');
+    const auto b_dot = b.find('.');
+    if (auto order = compare_identifier(a.substr(0, a_dot), b.substr(0, b_dot)); order != 0) return order;
+    if (a_dot == std::string_view::npos || b_dot == std::string_view::npos)
+      return (a_dot != std::string_view::npos) <=> (b_dot != std::string_view::npos);
+    a.remove_prefix(a_dot + 1);
+    b.remove_prefix(b_dot + 1);
+  }
+}
+
 } // namespace
+
+std::strong_ordering compare_precedence(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); order != 0)
+    return order;
+  return compare_pre_release(a.pre_release, b.pre_release);
+}
 
 std::expected<SemanticVersion, std::string> parse_semantic_version(std::string_view text) {
   SemanticVersion version;

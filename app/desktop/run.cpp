@@ -13,7 +13,8 @@
 #include "app/desktop/link_opener.hpp"
 #include "app/desktop/window_state.hpp"
 #include "app/dispatch/dispatch.hpp"
-#include "app/dispatch/pending.hpp"
+#include "app/updates/pending.hpp"
+#include "app/updates/update_checker.hpp"
 #include "app/glyph_service/glyph_service.hpp"
 #include "app/windows/window_commands.hpp"
 #include "app/windows/window_requests.hpp"
@@ -21,6 +22,7 @@
 #include "platform/gtk/gtk_file_dialogs.hpp"
 #include "platform/gtk/gtk_window_shell.hpp"
 #include "platform/gtk/open_uri.hpp"
+#include "platform/process/program_invocation.hpp"
 
 namespace quorath {
 namespace {
@@ -29,7 +31,6 @@ ShellOptions shell_options(int argc, char** argv) {
   ShellOptions options;
   for (int i = 0; i < argc; ++i) {
     const std::string_view argument(argv[i]);
-    options.arguments.emplace_back(argument);
     if (argument == "--automation")
       options.automation = true;
     else if (argument == "--no-web-sandbox")
@@ -59,6 +60,7 @@ int run(int argc, char** argv) {
   plugins.push_back(std::make_shared<UpdaterPlugin>(updater_settings()));
   builder.manage(NativeDialogs{std::make_shared<GtkFileDialogs>()});
   builder.manage(Pending{});
+  builder.manage(UpdateFacility{updater_settings(), program_invocation().program});
   const std::string identifier = program_config().identifier;
   plugins.push_back(std::make_shared<WindowStatePlugin>(
       [identifier]() -> std::optional<std::filesystem::path> {

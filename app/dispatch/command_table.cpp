@@ -11,6 +11,9 @@
 #include "app/glyph_service/glyph_commands.hpp"
 #include "app/glyph_service/glyph_service.hpp"
 #include "app/passwords/world_passwords.hpp"
+#include "app/updates/pending.hpp"
+#include "app/updates/update_checker.hpp"
+#include "app/updates/update_commands.hpp"
 #include "app/userdata/user_data_files.hpp"
 #include "app/windows/chat_bounds.hpp"
 #include "app/windows/window_handlers.hpp"
@@ -28,6 +31,8 @@ consteval auto font_spec(ParameterKey key) {
   return record<read_font_spec>(key);
 }
 constexpr auto glyphs = managed<GlyphService>("glyphs");
+constexpr auto pending = managed<Pending>("pending");
+constexpr auto updater = managed<UpdateFacility>("updater");
 
 // Each row declares its parameters in their reading order; rows without a handler belong to
 // units that fill them in themselves.
@@ -81,8 +86,10 @@ constexpr std::array commands{
     CommandDescriptor{"import_pick", RunMode::Task, declare<import_pick_command, application>},
     CommandDescriptor{"export_all", RunMode::Task,
                       declare<export_all_command, application, json("export"), text("fileName")>},
-    CommandDescriptor{"check_update", RunMode::Task},
-    CommandDescriptor{"install_update", RunMode::Task},
+    CommandDescriptor{"check_update", RunMode::Task,
+                      declare<check_update_command, application, pending, updater>},
+    CommandDescriptor{"install_update", RunMode::Task,
+                      declare<install_update_command, application, pending, updater>},
     CommandDescriptor{"rasterize", RunMode::Task,
                       declare<rasterize_command, glyphs, font_spec("spec"), text("chars")>},
     CommandDescriptor{"font_metrics", RunMode::Task,

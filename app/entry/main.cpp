@@ -6,8 +6,10 @@
 #include <type_traits>
 
 #include "app/dispatch/dispatch.hpp"
-#include "app/dispatch/pending.hpp"
 #include "app/headless/headless_backend.hpp"
+#include "app/updates/pending.hpp"
+#include "app/updates/update_checker.hpp"
+#include "platform/process/program_invocation.hpp"
 
 #if QUORATH_HAVE_CONFIG
 #include "app/config/program_config.hpp"
@@ -35,6 +37,7 @@ std::string application_identifier() {
 int run_headless_program() {
   quorath::ApplicationBuilder builder;
   builder.manage(quorath::Pending{});
+  builder.manage(quorath::UpdateFacility{quorath::updater_settings(), quorath::program_invocation().program});
 #if QUORATH_HAVE_GLYPH_SERVICE
   builder.setup = [](quorath::ApplicationHandle& app) { return quorath::start_glyph_service(app); };
 #endif
@@ -48,6 +51,8 @@ int run_headless_program() {
 } // namespace
 
 int main(int argc, char** argv) {
+  // First, before an update can replace the program file: a restart starts what this path names.
+  quorath::remember_program_invocation(argc, argv);
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--headless") return run_headless_program();
   }

@@ -1,6 +1,7 @@
 #include "app/headless/headless_shell.hpp"
 
 #include "platform/files/app_data_folder.hpp"
+#include "platform/process/program_invocation.hpp"
 
 namespace quorath {
 
@@ -59,7 +60,7 @@ ShellResult<std::filesystem::path> HeadlessShell::app_data_dir() {
 }
 
 ShellResult<void> HeadlessShell::restart() {
-  return std::unexpected(std::string("headless mode cannot restart"));
+  return exec_remembered_program();
 }
 
 } // namespace quorath

@@ -18,6 +18,7 @@
 #include "platform/gtk/page_window.hpp"
 #include "platform/gtk/script_dialogs.hpp"
 #include "platform/gtk/shell_operations.hpp"
+#include "platform/process/program_invocation.hpp"
 
 namespace quorath {
 namespace {
@@ -518,12 +519,10 @@ ShellResult<std::filesystem::path> GtkWindowShell::app_data_dir() {
 ShellResult<void> GtkWindowShell::restart() {
   return call_on_main([this]() -> ShellResult<void> {
     run_exit_plugins();
-    std::vector<char*> argv;
-    for (std::string& argument : m_options.arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    // The program at the path it was started from: after an update, the new bundle's.
+    auto restarted = exec_remembered_program();
     m_exit_plugins_ran = false;
-    return std::unexpected("cannot restart: " + std::string(g_strerror(errno)));
+    return restarted;
   });
 }
 

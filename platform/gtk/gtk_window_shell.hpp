@@ -22,8 +22,6 @@ struct ShellOptions {
   bool automation{false};
   // The web process sandbox; on unless turned off where it cannot work.
   bool web_sandbox{true};
-  // The program's own arguments, for a restart.
-  std::vector<std::string> arguments;
 };
 
 struct PageWindow;
