@@ -1,8 +1,11 @@
 # Warnings and sanitizers for the project's own targets. Call quorath_target_defaults(<target>)
 # on every target we build from our own sources; third-party headers come in as SYSTEM.
+# Warnings stop the build only where asked (the project's presets and CI): a packager's compiler
+# may warn where ours does not.
+option(QUORATH_WERROR "Treat compiler warnings as errors" OFF)
 add_library(quorath_defaults INTERFACE)
 target_compile_options(quorath_defaults INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${QUORATH_WERROR}>:-Werror>)
 
 if(QUORATH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

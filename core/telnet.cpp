@@ -19,9 +19,14 @@ std::vector<std::uint8_t> escape_iac(std::span<const std::uint8_t> bytes) {
 std::vector<std::uint8_t> frame_subnegotiation(std::uint8_t option, std::span<const std::uint8_t> data) {
   std::vector<std::uint8_t> out;
   out.reserve(data.size() + 5);
-  out.insert(out.end(), {telnet::iac, telnet::sb, option});
+  // One byte at a time: g++ 12 at -O3 mistakes inserting a braced list after reserve() for an
+  // overflow.
+  out.push_back(telnet::iac);
+  out.push_back(telnet::sb);
+  out.push_back(option);
   append_escaped_iac(out, data);
-  out.insert(out.end(), {telnet::iac, telnet::se});
+  out.push_back(telnet::iac);
+  out.push_back(telnet::se);
   return out;
 }
 

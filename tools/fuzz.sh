@@ -13,7 +13,7 @@ fi
 (( seconds > 60 )) && seconds=60
 
 build=build/fuzz
-CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang-14 CXX=clang++-14 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORATH_WERROR=ON >/dev/null
 ninja -C "$build" session_feed_fuzzer
 
 work=$(mktemp -d)
