@@ -1,9 +1,37 @@
 #include "app/connection/connection_manager.hpp"
 
+#include <condition_variable>
+#include <mutex>
+
 #include "app/connection/connection_task.hpp"
 #include "platform/runtime/runtime.hpp"
 
 namespace quorath {
+namespace {
+
+// The connection tasks that have been spawned and whose frames are not gone yet.
+struct LiveTasks {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t count{0};
+};
+
+LiveTasks& live_tasks() {
+  // Never destroyed: a task may end while the process exits.
+  static LiveTasks* tasks = new LiveTasks();
+  return *tasks;
+}
+
+// Runs the task and counts it live until its frame, with the socket and the page channel it
+// owns, is gone.
+asio::awaitable<void> counted(asio::awaitable<void> task) {
+  co_await std::move(task);
+  LiveTasks& tasks = live_tasks();
+  std::lock_guard lock(tasks.mutex);
+  if (--tasks.count == 0) tasks.ended.notify_all();
+}
+
+} // namespace
 
 std::optional<LoginCredentials> login_credentials(const std::optional<std::string>& username,
                                                   const std::string& world_id,
@@ -16,7 +44,11 @@ ConnectionId open_connection(ConnectionTable& table, ConnectRequest request) {
   const ConnectionId id = next_connection_id();
   auto [sender, receiver] = UnboundedQueue<ConnectionCommand>::create();
   table.insert(id, ConnectionEntry{std::move(request.window_label), std::move(sender)});
-  spawn_detached(run_connection(ConnectionStart{
+  {
+    std::lock_guard lock(live_tasks().mutex);
+    ++live_tasks().count;
+  }
+  spawn_detached(counted(run_connection(ConnectionStart{
       .id = id,
       .host = std::move(request.host),
       .port = request.port,
@@ -25,8 +57,14 @@ ConnectionId open_connection(ConnectionTable& table, ConnectRequest request) {
       .channel = std::move(request.channel),
       .commands = std::move(receiver),
       .table = &table,
-  }));
+  })));
   return id;
+}
+
+void wait_for_connection_tasks() {
+  LiveTasks& tasks = live_tasks();
+  std::unique_lock lock(tasks.mutex);
+  tasks.ended.wait(lock, [&] { return tasks.count == 0; });
 }
 
 std::expected<void, std::string> queue_command(const ConnectionTable& table, ConnectionId id,

@@ -38,6 +38,10 @@ struct ConnectRequest {
 // answer does not wait for the connection.
 [[nodiscard]] ConnectionId open_connection(ConnectionTable& table, ConnectRequest request);
 
+// Returns once every connection task spawned so far has ended and released what it owns; the
+// program's exit waits here so that no task outlives the objects it uses.
+void wait_for_connection_tasks();
+
 // Queues one command; "not connected" for an unknown id or a queue whose task has ended.
 [[nodiscard]] std::expected<void, std::string> queue_command(const ConnectionTable& table, ConnectionId id,
                                                              ConnectionCommand command);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/config/program_shell_description.hpp"
+#include "app/connection/connection_manager.hpp"
 #include "app/connection/connection_table.hpp"
 #include "app/desktop/context_thread.hpp"
 #include "app/desktop/desktop_plugins.hpp"
@@ -88,8 +89,11 @@ int run(int argc, char** argv) {
 
   auto shell = GtkWindowShell::create(describe_program(program), std::move(builder), std::move(plugins),
                                       shell_options(argc, argv));
-  if (auto ran = shell->run(start_windows); !ran)
-    fatal("error while running the application: " + ran.error());
+  auto ran = shell->run(start_windows);
+  // The windows are gone and their connections told to end; none may outlive the program's
+  // static objects.
+  wait_for_connection_tasks();
+  if (!ran) fatal("error while running the application: " + ran.error());
   return 0;
 }
 

@@ -75,6 +75,20 @@ struct Connection {
   }
 };
 
+TEST(ConnectionTask, WaitingForTheTasksReturnsOnceEveryTaskReleasedItsChannel) {
+  auto server = TestGameServer::start(
+      {step::send("hello\r\n"), step::pause(std::chrono::milliseconds(300)), step::close()});
+  ASSERT_TRUE(server) << server.error();
+  Connection first;
+  Connection second;
+  first.open("127.0.0.1", (*server)->port());
+  second.open("127.0.0.1", closed_port());
+  wait_for_connection_tasks();
+  EXPECT_TRUE(first.channel.wait_released(std::chrono::milliseconds(0)));
+  EXPECT_TRUE(second.channel.wait_released(std::chrono::milliseconds(0)));
+  EXPECT_EQ(first.table.size() + second.table.size(), 0U);
+}
+
 TEST(ConnectionTask, ServerThatClosesAtOnce) {
   auto server = TestGameServer::start({step::close()});
   ASSERT_TRUE(server) << server.error();
