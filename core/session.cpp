@@ -112,17 +112,25 @@ void handle_will(Session& session, std::uint8_t option, std::vector<SessionEvent
         session.mccp_armed = true;
       }
       return;
-    case telnet::option_gmcp:
+    case telnet::option_gmcp: {
       session.gmcp_offered = true;
+      const bool answers_our_request = std::exchange(session.gmcp_requested, false);
       if (!session.config.allow_gmcp) {
-        refuse(session, telnet::dont, option);
+        // Switched off again before the answer came: the server now thinks GMCP is on, so
+        // it is told otherwise whether or not GMCP was refused before.
+        if (answers_our_request) {
+          queue_reply(session, telnet::dont, option);
+        } else {
+          refuse(session, telnet::dont, option);
+        }
       } else if (!session.remote_enabled[option]) {
         session.remote_enabled[option] = true;
-        queue_reply(session, telnet::do_, option);
+        if (!answers_our_request) queue_reply(session, telnet::do_, option);
         send_gmcp_hello(session);
         events.emplace_back(session_status(session));
       }
       return;
+    }
     default:
       refuse(session, telnet::dont, option);
       return;
@@ -130,7 +138,12 @@ void handle_will(Session& session, std::uint8_t option, std::vector<SessionEvent
 }
 
 void handle_wont(Session& session, std::uint8_t option, std::vector<SessionEvent>& events) {
-  if (option == telnet::option_gmcp) session.gmcp_offered = false;
+  if (option == telnet::option_gmcp) {
+    // A refusal of our own request ends it; nothing is asked again until the user switches
+    // GMCP on once more.
+    session.gmcp_offered = false;
+    session.gmcp_requested = false;
+  }
   if (!session.remote_enabled[option]) return;
   session.remote_enabled[option] = false;
   queue_reply(session, telnet::dont, option);

@@ -67,6 +67,9 @@ struct Session {
   std::uint8_t ttype_index = 0;
   // The server's last word on GMCP was WILL.
   bool gmcp_offered = false;
+  // We sent DO GMCP of our own accord and wait for the answer; its WILL is the agreement
+  // and gets no second DO (RFC 1143).
+  bool gmcp_requested = false;
   bool input_masked = false;
 };
 

@@ -21,8 +21,13 @@ std::vector<RoutedEvent> set_allow_gmcp(Session& session, bool allowed) {
   session.config.allow_gmcp = allowed;
   if (allowed == session.remote_enabled[telnet::option_gmcp]) return {};
   if (allowed) {
-    // Without a standing offer there is nothing to agree to; a later WILL is accepted.
-    if (!session.gmcp_offered) return {};
+    // Without a standing offer (a server that was refused answers WONT, which withdraws it)
+    // the client asks itself, once; the server's WILL then switches GMCP on and greets.
+    if (!session.gmcp_offered) {
+      if (!std::exchange(session.gmcp_requested, true))
+        session.outgoing.insert(session.outgoing.end(), {telnet::iac, telnet::do_, telnet::option_gmcp});
+      return {};
+    }
     session.remote_enabled[telnet::option_gmcp] = true;
     session.outgoing.insert(session.outgoing.end(), {telnet::iac, telnet::do_, telnet::option_gmcp});
     send_gmcp_hello(session);

@@ -4,6 +4,7 @@
 
 #include "core/charset/encode_outgoing.hpp"
 #include "core/telnet.hpp"
+#include "core/unicode_text.hpp"
 
 namespace quorath {
 
@@ -48,14 +49,23 @@ void update_input_mask(Session& session, std::vector<SessionEvent>& events) {
   events.emplace_back(InputMaskedEvent{masked});
 }
 
+bool waits_at_prompt(const Session& session) {
+  return !trim_unicode_white_space(session.current_line).empty();
+}
+
 std::vector<RoutedEvent> auto_login_step(Session& session, bool prompt) {
   if (!session.login) return {};
+  // Servers greet with whole lines (banners, client detection, protocol headers) and may mask
+  // input before they ask for anything; a line typed then is lost, or a password shown. So
+  // login lines go only where the server waits for input: after text that ends no line.
+  if (!waits_at_prompt(session)) return {};
   // Copies, because send_line may not keep references into the session's own login.
   const LoginCredentials login = *session.login;
   if (prompt && !session.name_sent && !login.name.empty()) {
     session.name_sent = true;
     return send_line(session, login.name);
   }
+  // Sending the name emptied the current line, so a prompt seen here is a later one.
   if (session.name_sent && session.input_masked && !session.password_sent && login.password) {
     session.password_sent = true;
     return send_line(session, *login.password);

@@ -17,8 +17,12 @@ std::vector<RoutedEvent> send_line(Session& session, std::string_view line);
 // inputMasked event to `events` when it changed.
 void update_input_mask(Session& session, std::vector<SessionEvent>& events);
 
-// Sends at most one login line: the name when `prompt` (the chunk showed text) and it was not
-// sent yet, else the password once the name was sent and input is masked.
+// True when the server waits at a prompt: the current line holds text that no line break ended.
+bool waits_at_prompt(const Session& session);
+
+// Sends at most one login line, and only while the server waits at a prompt: the name when
+// `prompt` (the chunk showed text) and it was not sent yet, else the password at a later prompt
+// while input is masked.
 std::vector<RoutedEvent> auto_login_step(Session& session, bool prompt);
 
 // Wraps session events for sink "main" without a channel, in order.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,41 @@ TEST(LoginInput, ServerEchoMasksThroughTheStream) {
   EXPECT_EQ(describe(events), "masked:1 | text:Senha:  | break | text:>  | masked:0");
 }
 
+// Feeds chunks as the connection task does and collects what automatic login typed.
+struct LoginRun {
+  Session session;
+  std::vector<RoutedEvent> sent;
+
+  explicit LoginRun(std::optional<LoginCredentials> login) : session(new_session({})) {
+    if (login) set_login(session, *login);
+  }
+  void read(const Bytes& chunk) {
+    std::vector<SessionEvent> events;
+    session_feed(session, chunk, events);
+    update_input_mask(session, events);
+    const bool prompt = std::ranges::any_of(
+        events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
+    for (RoutedEvent& routed : auto_login_step(session, prompt)) sent.push_back(std::move(routed));
+  }
+  // The bytes typed so far, without the telnet replies, then emptied.
+  std::string typed() {
+    std::string text;
+    const Bytes& out = session.outgoing;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      if (out[i] != IAC) {
+        text += static_cast<char>(out[i]);
+      } else if (i + 1 < out.size() && out[i + 1] == SB) {
+        while (i + 1 < out.size() && !(out[i] == IAC && out[i + 1] == SE)) ++i;
+        ++i;
+      } else {
+        i += 2;
+      }
+    }
+    session.outgoing.clear();
+    return text;
+  }
+};
+
 TEST(LoginInput, AutoLoginSendsNameThenPassword) {
   struct Case {
     const char* name;
@@ -144,35 +181,87 @@ TEST(LoginInput, AutoLoginSendsNameThenPassword) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    Session session = new_session({});
-    if (row.login) set_login(session, *row.login);
-    std::vector<RoutedEvent> sent;
-    auto read = [&](const Bytes& chunk) {
-      std::vector<SessionEvent> events;
-      session_feed(session, chunk, events);
-      update_input_mask(session, events);
-      const bool prompt = std::ranges::any_of(
-          events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
-      for (RoutedEvent& routed : auto_login_step(session, prompt)) sent.push_back(std::move(routed));
-    };
-    read(bytes({IAC, GA})); // no text yet: nothing typed
-    read(bytes({"Bem-vindo! Nome: "}));
-    read(bytes({"\r\nSenha: "}));
-    read(bytes({"\r\nOla.\r\n"}));
-    EXPECT_EQ(hex(session.outgoing), hex(row.wire));
+    LoginRun run(row.login);
+    run.read(bytes({IAC, GA})); // no text yet: nothing typed
+    run.read(bytes({"Bem-vindo! Nome: "}));
+    run.read(bytes({"\r\nSenha: "}));
+    run.read(bytes({"\r\nOla.\r\n"}));
+    EXPECT_EQ(hex(run.session.outgoing), hex(row.wire));
     // The password goes out while the input is masked, so it is never echoed.
-    for (const RoutedEvent& routed : sent) EXPECT_NE(describe(routed.event), "echo:pw");
+    for (const RoutedEvent& routed : run.sent) EXPECT_NE(describe(routed.event), "echo:pw");
+  }
+}
+
+// What real servers send before and between their prompts. Each step is one read and what the
+// client typed right after it: lines go only where the server waits, each exactly once, and the
+// password only at a later prompt while input is masked.
+TEST(LoginInput, AutoLoginTypesOnlyAtPrompts) {
+  struct Step {
+    Bytes chunk;
+    std::string typed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"client detection first, then the prompts",
+       {{bytes({"Attempting to Detect Client, Please Wait...\r\n", IAC, DO, 24}), ""},
+        {bytes({IAC, SB, 24, 1, IAC, SE}), ""},
+        {bytes({"By what name do you wish to be known? "}), "bob\r\n"},
+        {bytes({IAC, WILL, 1, "Password: "}), "s3cret\r\n"},
+        {bytes({IAC, WONT, 1, "\r\nWelcome.\r\n"}), ""}}},
+      {"a protocol header line before the prompt",
+       {{bytes({"#$#mcp version: 2.1 to: 2.1\r\n"}), ""},
+        {bytes({"Name: "}), "bob\r\n"},
+        {bytes({"Password: "}), "s3cret\r\n"}}},
+      {"echo offered before any text, a read without text after the name",
+       {{bytes({IAC, WILL, 1, IAC, DO, 24}), ""},
+        {bytes({"\r\nDebian GNU/Linux 12\r\n\r\nhost login: "}), "bob\r\n"},
+        {bytes({"bob\r\n"}), ""},
+        {bytes({IAC, 241}), ""},
+        {bytes({"Password: "}), "s3cret\r\n"},
+        {bytes({"\r\n$ "}), ""}}},
+      {"Portuguese prompts split over reads",
+       {{bytes({"Bem-vindo ao Quorath!\r\n"}), ""},
+        {bytes({"Qual \xe9 o seu nome? "}), "bob\r\n"},
+        {bytes({"\r\nSen"}), ""},
+        {bytes({"ha: "}), "s3cret\r\n"}}},
+      {"line endings LF CR",
+       {{bytes({"Welcome\n\r"}), ""},
+        {bytes({"Login: "}), "bob\r\n"},
+        {bytes({"\n\rPassword: "}), "s3cret\r\n"}}},
+      {"a server that never prompts",
+       {{bytes({"Welcome\r\n"}), ""},
+        {bytes({IAC, WILL, 1, "No logins here.\r\n"}), ""},
+        {bytes({IAC, GA}), ""}}},
+      {"white space after a line is no prompt",
+       {{bytes({"Welcome\r\n  "}), ""}, {bytes({"Name: "}), "bob\r\n"}}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    LoginRun run(LoginCredentials{"bob", "s3cret"});
+    for (std::size_t i = 0; i < row.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      run.read(row.steps[i].chunk);
+      EXPECT_EQ(run.typed(), row.steps[i].typed);
+    }
+    for (const RoutedEvent& routed : run.sent) EXPECT_NE(describe(routed.event), "echo:s3cret");
   }
 }
 
 TEST(LoginInput, AutoLoginSendsEachLineOnce) {
   Session session = new_session({});
   set_login(session, LoginCredentials{"ana", "pw"});
+  session.current_line = "Nome: ";
   EXPECT_TRUE(auto_login_step(session, false).empty());
   EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
+  session.current_line = "Nome: ";
   EXPECT_TRUE(auto_login_step(session, true).empty());
+  session.current_line = "Senha: ";
   session.input_masked = true;
   EXPECT_EQ(describe(auto_login_step(session, false)), "break | masked:0");
+  session.current_line = "Senha: ";
   session.input_masked = true;
   EXPECT_TRUE(auto_login_step(session, true).empty());
   EXPECT_EQ(hex(session.outgoing), hex(bytes({"ana\r\npw\r\n"})));

@@ -24,7 +24,8 @@ TEST(SessionCommands, SetAllowGmcp) {
     const char* events;
   };
   const std::vector<Case> cases = {
-      {"allowed before any offer: nothing yet", false, false, false, true, "", ""},
+      {"allowed without an offer: the client asks", false, false, false, true, hex(bytes({IAC, DO, 201})),
+       ""},
       {"allowed after an offer: DO and hello", true, false, false, true,
        hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()), "status:-g"},
       {"allowed while on: nothing", true, true, false, true, "", ""},
@@ -52,11 +53,81 @@ TEST(SessionCommands, AllowGmcpDecidesLaterOffers) {
   std::vector<SessionEvent> events;
   session_feed(session, bytes({IAC, WILL, 201}), events);
   EXPECT_EQ(describe(events), "status:-g");
+  // The WILL answered our DO: no second DO, only the hello.
+  EXPECT_EQ(hex(session.outgoing), hex(bytes({IAC, DO, 201})) + " " + hex(gmcp_hello_bytes()));
 
   Session refusing = new_session({});
   set_allow_gmcp(refusing, false);
   session_feed(refusing, bytes({IAC, WILL, 201}), events);
   EXPECT_EQ(hex(refusing.outgoing), hex(bytes({IAC, DONT, 201})));
+}
+
+// A compliant server answers a refusal with WONT, which withdraws its offer; switching GMCP on
+// later makes the client ask itself, and greet once the server agrees. A server that keeps
+// refusing is asked once per switch, never in answer to its own refusal.
+TEST(SessionCommands, GmcpSwitchedOnAgain) {
+  struct Step {
+    const char* action; // "allow", "forbid", or "recv" for the received bytes
+    Bytes received;
+    std::string outgoing;
+    const char* events;
+  };
+  const std::string hello = hex(gmcp_hello_bytes());
+  const std::string ask = hex(bytes({IAC, DO, 201}));
+  const std::string stop = hex(bytes({IAC, DONT, 201}));
+  struct Case {
+    const char* name;
+    bool allowed_at_start;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"refused at connect, switched on later",
+       false,
+       {{"recv", bytes({IAC, WILL, 201}), stop, ""},
+        {"recv", bytes({IAC, WONT, 201}), "", ""},
+        {"allow", {}, ask, ""},
+        {"allow", {}, "", ""},
+        {"recv", bytes({IAC, WILL, 201}), hello, "status:-g"},
+        {"recv", bytes({IAC, WILL, 201}), "", ""}}},
+      {"off, on, off, on again",
+       true,
+       {{"recv", bytes({IAC, WILL, 201}), ask + " " + hello, "status:-g"},
+        {"forbid", {}, stop, "status:--"},
+        {"recv", bytes({IAC, WONT, 201}), "", ""},
+        {"allow", {}, ask, ""},
+        {"recv", bytes({IAC, WILL, 201}), hello, "status:-g"}}},
+      {"a server that keeps refusing",
+       false,
+       {{"allow", {}, ask, ""},
+        {"recv", bytes({IAC, WONT, 201}), "", ""},
+        {"recv", bytes({IAC, WONT, 201}), "", ""},
+        {"allow", {}, ask, ""},
+        {"recv", bytes({IAC, WONT, 201}), "", ""}}},
+      {"switched off again before the answer",
+       false,
+       {{"allow", {}, ask, ""}, {"forbid", {}, "", ""}, {"recv", bytes({IAC, WILL, 201}), stop, ""}}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    SessionConfig config;
+    config.allow_gmcp = row.allowed_at_start;
+    Session session = new_session(config);
+    for (std::size_t i = 0; i < row.steps.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Step& step = row.steps[i];
+      std::string events;
+      if (std::string_view(step.action) == "recv") {
+        std::vector<SessionEvent> fed;
+        session_feed(session, step.received, fed);
+        events = describe(fed);
+      } else {
+        events = describe(set_allow_gmcp(session, std::string_view(step.action) == "allow"));
+      }
+      EXPECT_EQ(hex(session.outgoing), step.outgoing);
+      EXPECT_EQ(events, step.events);
+      session.outgoing.clear();
+    }
+  }
 }
 
 TEST(SessionCommands, SetCommInMainReleasesHeldText) {
@@ -131,11 +202,18 @@ TEST(SessionCommands, ReconfigureAppliesEchoCharsetAndPrompt) {
 TEST(SessionCommands, ReconfigureReplacesLoginAndMaySendThePassword) {
   Session session = new_session({});
   set_login(session, LoginCredentials{"ana", std::nullopt});
+  session.current_line = "Nome: ";
   EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
   session.input_masked = true;
   session.outgoing.clear();
 
-  // A password that has just become known goes out at once; the name is not typed again.
+  // Masked, but no prompt waits: nothing is typed.
+  EXPECT_TRUE(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"}).empty());
+  EXPECT_TRUE(session.outgoing.empty());
+
+  // A password that has just become known goes out at once at a waiting password prompt; the
+  // name is not typed again.
+  session.current_line = "Senha: ";
   EXPECT_EQ(describe(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"})), "break | masked:0");
   EXPECT_EQ(hex(session.outgoing), hex(bytes({"pw\r\n"})));
   EXPECT_TRUE(session.name_sent);
