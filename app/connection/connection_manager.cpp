@@ -57,6 +57,7 @@ ConnectionId open_connection(ConnectionTable& table, ConnectRequest request) {
       .channel = std::move(request.channel),
       .commands = std::move(receiver),
       .table = &table,
+      .connect_timeout = request.connect_timeout,
   })));
   return id;
 }

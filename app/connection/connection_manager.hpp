@@ -1,6 +1,7 @@
 #pragma once
 // The work behind the six connection commands, apart from reading their arguments: register a
 // connection and spawn its task, look connections up and queue commands to them.
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/connection/connection_command.hpp"
 #include "app/connection/connection_table.hpp"
+#include "app/connection/connection_task.hpp"
 #include "core/connection_event.hpp"
 #include "core/session_config.hpp"
 
@@ -32,6 +34,8 @@ struct ConnectRequest {
   SessionConfig config;
   std::optional<LoginCredentials> login;
   std::unique_ptr<ConnectionEventChannel> channel;
+  // How long a host lookup, and each connect attempt, may take.
+  std::chrono::milliseconds connect_timeout = default_connect_timeout;
 };
 
 // Takes the next id, registers it with a new command queue and spawns the connection task; the

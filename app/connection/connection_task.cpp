@@ -1,10 +1,14 @@
 #include "app/connection/connection_task.hpp"
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/socket_base.hpp>
+#include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <type_traits>
+#include <variant>
 
 #include "app/connection/host_lookup.hpp"
 #include "app/connection/io_error_text.hpp"
@@ -48,21 +52,86 @@ CommandOutcome apply_command(Session& session, ConnectionCommand command) {
       command);
 }
 
-asio::awaitable<std::expected<Endpoints, std::string>> resolve(const std::string& host, std::uint16_t port) {
-  if (auto literal = literal_endpoint(host, port)) co_return Endpoints{*literal};
-  // The system resolver blocks, so it runs on the blocking pool and no worker waits for it.
-  // The work is a named value: GCC 12 destroys temporaries of a co_await expression twice.
-  auto lookup = [host, port] { return lookup_host(host, port); };
-  std::expected<Endpoints, std::string> found = co_await run_blocking(std::move(lookup));
-  co_return found;
+// Resumes once the connection is to end: a Disconnect is queued (behind any other commands) or
+// the queue is closed. Commands other than Disconnect stay queued for the main loop.
+asio::awaitable<void> stop_requested(CommandReceiver& commands) {
+  auto is_disconnect = [](const ConnectionCommand& command) {
+    return std::holds_alternative<Disconnect>(command);
+  };
+  co_await commands.wait_for_any(std::move(is_disconnect));
 }
 
-// Writes all of `bytes`, repeating partial writes; the error text ends the connection.
-asio::awaitable<EndReason> write_all(asio::ip::tcp::socket& socket, std::span<const std::uint8_t> bytes) {
+// Runs `work` unless the connection is told to end first; then the work is cancelled and none
+// is given.
+template <typename T>
+asio::awaitable<std::optional<T>> unless_stopped(asio::awaitable<T> work, CommandReceiver& commands) {
+  using namespace asio::experimental::awaitable_operators;
+  asio::awaitable<void> stop = stop_requested(commands);
+  std::variant<T, std::monostate> first = co_await (std::move(work) || std::move(stop));
+  if (first.index() == 1) co_return std::nullopt;
+  co_return std::move(std::get<0>(first));
+}
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+asio::awaitable<std::expected<Endpoints, std::string>> resolve(const std::string& host, std::uint16_t port,
+                                                               std::chrono::milliseconds limit) {
+  using namespace asio::experimental::awaitable_operators;
+  if (auto literal = literal_endpoint(host, port)) co_return Endpoints{*literal};
+  // The system resolver blocks, so it runs on the blocking pool and no worker waits for it; a
+  // lookup that outlasts the limit is abandoned.
+  // The work is a named value: GCC 12 destroys temporaries of a co_await expression twice.
+  auto lookup = [host, port] { return lookup_host(host, port); };
+  asio::steady_timer timer(co_await asio::this_coro::executor, limit);
+  auto found = run_blocking_abandonable(std::move(lookup));
+  auto expired = timer.async_wait(no_throw);
+  auto first = co_await (std::move(found) || std::move(expired));
+  if (first.index() == 1 || !std::get<0>(first))
+    co_return std::unexpected("failed to lookup address information: no answer within " +
+                              seconds_text(limit));
+  std::expected<Endpoints, std::string> endpoints = std::move(*std::get<0>(first));
+  co_return endpoints;
+}
+
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> open_socket(
+    const std::string& host, std::uint16_t port, std::chrono::milliseconds limit) {
+  std::expected<Endpoints, std::string> endpoints = co_await resolve(host, port, limit);
+  // Kept apart from any conditional expression: GCC 12 destroys temporaries of a co_await
+  // inside one twice, which closed the connected socket under our feet.
+  std::expected<asio::ip::tcp::socket, std::string> socket = std::unexpected(std::string());
+  if (endpoints) {
+    socket = co_await connect_first(*endpoints, limit);
+  } else {
+    socket = std::unexpected(std::move(endpoints.error()));
+  }
+  co_return socket;
+}
+
+// Writes all of `bytes`, repeating partial writes. Gives none when all is written, otherwise
+// the end reason: the error text, or null when the connection was told to end while the server
+// took nothing. Such a connection is reset, since its unsent bytes can never be delivered.
+asio::awaitable<std::optional<EndReason>> write_all(asio::ip::tcp::socket& socket,
+                                                    std::span<const std::uint8_t> bytes,
+                                                    CommandReceiver& commands) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    auto [error, count] = co_await socket.async_write_some(
-        asio::buffer(bytes.data() + written, bytes.size() - written), no_throw);
+    asio::error_code error;
+    const std::size_t count =
+        socket.write_some(asio::buffer(bytes.data() + written, bytes.size() - written), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+      auto writable = [&socket]() -> asio::awaitable<void> {
+        co_await socket.async_wait(asio::ip::tcp::socket::wait_write, no_throw);
+      };
+      if (co_await wait_first_of_two(writable(), stop_requested(commands)) == FirstOfTwo::Second) {
+        asio::error_code ignored;
+        socket.set_option(asio::socket_base::linger(true, 0), ignored);
+        co_return EndReason{};
+      }
+      continue;
+    }
     if (error) co_return io_error_text(error);
     if (count == 0) co_return std::string("write zero");
     written += count;
@@ -116,8 +185,8 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     }
     if (!batch.empty()) emit_events_message(channel, batch);
     if (!replies->empty()) {
-      EndReason failed = co_await write_all(socket, *replies);
-      if (failed) co_return failed;
+      std::optional<EndReason> ended = co_await write_all(socket, *replies, commands);
+      if (ended) co_return std::move(*ended);
       replies->clear();
     }
   }
@@ -125,12 +194,24 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
 
 } // namespace
 
-asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_first(const Endpoints& endpoints) {
+asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_first(
+    const Endpoints& endpoints, std::chrono::milliseconds limit) {
+  using namespace asio::experimental::awaitable_operators;
   auto executor = co_await asio::this_coro::executor;
   std::string last_error = "could not resolve to any address";
   for (const asio::ip::tcp::endpoint& endpoint : endpoints) {
+    // A host that never answers the handshake would hold the attempt for minutes (the system's
+    // own retries), so each attempt has a limit of its own.
     asio::ip::tcp::socket socket(executor);
-    auto [error] = co_await socket.async_connect(endpoint, no_throw);
+    asio::steady_timer timer(executor, limit);
+    auto attempt = socket.async_connect(endpoint, no_throw);
+    auto expired = timer.async_wait(no_throw);
+    auto first = co_await (std::move(attempt) || std::move(expired));
+    if (first.index() == 1) {
+      last_error = "connection timed out: no answer from the server within " + seconds_text(limit);
+      continue;
+    }
+    auto [error] = std::get<0>(first);
     if (!error) co_return std::move(socket);
     last_error = io_error_text(error);
   }
@@ -141,17 +222,16 @@ asio::awaitable<void> run_connection(ConnectionStart start) {
   emit_connection_event(*start.channel, ConnectionEvent::connecting());
   EndReason reason;
   {
-    // Commands that arrive meanwhile wait in the queue until the connection is made.
-    std::expected<Endpoints, std::string> endpoints = co_await resolve(start.host, start.port);
-    // Kept apart from any conditional expression: GCC 12 destroys temporaries of a co_await
-    // inside one twice, which closed the connected socket under our feet.
+    // Commands that arrive meanwhile wait in the queue until the connection is made; only a
+    // Disconnect (or a closed queue) cuts the attempt short, ending with a null reason.
+    auto opening = open_socket(start.host, start.port, start.connect_timeout);
+    std::optional<std::expected<asio::ip::tcp::socket, std::string>> opened =
+        co_await unless_stopped(std::move(opening), start.commands);
     std::expected<asio::ip::tcp::socket, std::string> socket = std::unexpected(std::string());
-    if (endpoints) {
-      socket = co_await connect_first(*endpoints);
-    } else {
-      socket = std::unexpected(std::move(endpoints.error()));
-    }
-    if (!socket) {
+    if (opened) socket = std::move(*opened);
+    if (!opened) {
+      // Told to end before the connection was made.
+    } else if (!socket) {
       reason = std::move(socket.error());
     } else {
       asio::error_code ignored;

@@ -4,6 +4,7 @@
 #include <asio/awaitable.hpp>
 #include <asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -18,6 +19,9 @@
 
 namespace quorath {
 
+// How long a connect attempt waits for the server's answer before it gives up.
+inline constexpr std::chrono::milliseconds default_connect_timeout = std::chrono::seconds(30);
+
 // Everything a connection task starts with; all of it moves into the task.
 struct ConnectionStart {
   ConnectionId id = 0;
@@ -29,6 +33,8 @@ struct ConnectionStart {
   CommandReceiver commands;
   // The table whose entry for `id` the task removes as it ends.
   ConnectionTable* table = nullptr;
+  // How long a host lookup, and each connect attempt, may take.
+  std::chrono::milliseconds connect_timeout = default_connect_timeout;
 };
 
 // The size of the one read buffer of a connection.
@@ -38,9 +44,10 @@ inline constexpr std::size_t connection_read_buffer_size = 65536;
 // entry and releases the channel.
 asio::awaitable<void> run_connection(ConnectionStart start);
 
-// Tries the addresses in order and gives the first socket that connects, or the last error's
-// text ("could not resolve to any address" when there is none).
+// Tries the addresses in order, each for at most `limit`, and gives the first socket that
+// connects, or the last error's text ("could not resolve to any address" when there is none).
 asio::awaitable<std::expected<asio::ip::tcp::socket, std::string>> connect_first(
-    const std::vector<asio::ip::tcp::endpoint>& endpoints);
+    const std::vector<asio::ip::tcp::endpoint>& endpoints,
+    std::chrono::milliseconds limit = default_connect_timeout);
 
 } // namespace quorath

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -74,6 +75,47 @@ asio::awaitable<std::invoke_result_t<Work&>> run_blocking(Work work) {
             std::move(handler)(std::move(result));
           });
         });
+      },
+      asio::use_awaitable, std::move(work));
+}
+
+// Like run_blocking, but the awaiting task may give up: when the wait is cancelled it resumes at
+// once with none, and the work's result, whenever it comes, is dropped. The work itself cannot
+// be stopped (a system host lookup), so it keeps its blocking-pool thread until it returns.
+template <typename Work>
+asio::awaitable<std::optional<std::invoke_result_t<Work&>>> run_blocking_abandonable(Work work) {
+  using Result = std::optional<std::invoke_result_t<Work&>>;
+  return asio::async_initiate<const asio::use_awaitable_t<>, void(Result)>(
+      [](auto handler, Work job) {
+        using Handler = decltype(handler);
+        // Whoever comes first, the work or the cancellation, takes the handler.
+        struct Pending {
+          std::mutex mutex;
+          std::optional<Handler> handler;
+        };
+        auto executor = asio::get_associated_executor(handler);
+        auto slot = asio::get_associated_cancellation_slot(handler);
+        auto pending = std::make_shared<Pending>();
+        pending->handler.emplace(std::move(handler));
+        auto finish = [pending, executor, slot](Result result) mutable {
+          std::optional<Handler> taken;
+          {
+            std::lock_guard lock(pending->mutex);
+            if (pending->handler) {
+              taken.emplace(std::move(*pending->handler));
+              pending->handler.reset();
+            }
+          }
+          if (!taken) return;
+          asio::post(executor, [slot, handler = std::move(*taken), result = std::move(result)]() mutable {
+            if (slot.is_connected()) slot.clear();
+            std::move(handler)(std::move(result));
+          });
+        };
+        if (slot.is_connected())
+          slot.assign([finish](asio::cancellation_type) mutable { finish(std::nullopt); });
+        asio::post(Runtime::instance().blocking_pool(),
+                   [job = std::move(job), finish]() mutable { finish(Result(job())); });
       },
       asio::use_awaitable, std::move(work));
 }

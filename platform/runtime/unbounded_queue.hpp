@@ -12,6 +12,7 @@
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -33,10 +34,18 @@ struct QueueState {
   bool receiver_closed{false};
   // The receiver's suspended wait, resumed with success or operation_aborted.
   std::move_only_function<void(std::error_code)> waiter;
+  // What the waiter waits for: any item when empty, otherwise an item this accepts.
+  std::move_only_function<bool(const T&)> wanted;
 
   // Called with the mutex held; hands the waiter out so it is resumed after unlocking.
   std::move_only_function<void(std::error_code)> take_waiter_if_ready() {
-    if (waiter && (!items.empty() || senders == 0 || receiver_closed)) return std::exchange(waiter, nullptr);
+    if (!waiter) return {};
+    const bool has_wanted =
+        wanted ? std::ranges::any_of(items, [this](const T& item) { return wanted(item); }) : !items.empty();
+    if (has_wanted || senders == 0 || receiver_closed) {
+      wanted = nullptr;
+      return std::exchange(waiter, nullptr);
+    }
     return {};
   }
 };
@@ -139,42 +148,13 @@ class QueueReceiver {
 
   // Waits, without taking anything, until an item is there or the queue is closed. Cancelling
   // the wait (for example when another event won a first-of-two wait) loses nothing.
-  asio::awaitable<void> wait_ready() {
-    auto state = m_state;
-    using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
-    // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
-    // expression twice, which released the queue state one time too many.
-    auto initiation = [state](auto handler) {
-      auto executor = asio::get_associated_executor(handler);
-      auto slot = asio::get_associated_cancellation_slot(handler);
-      auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
-        asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
-          if (slot.is_connected()) slot.clear();
-          std::move(handler)(ec);
-        });
-      };
-      std::unique_lock lock(state->mutex);
-      state->waiter = std::move(resume);
-      if (auto ready = state->take_waiter_if_ready()) {
-        lock.unlock();
-        ready(std::error_code{});
-        return;
-      }
-      if (slot.is_connected()) {
-        slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
-          auto locked = weak.lock();
-          if (!locked) return;
-          std::move_only_function<void(std::error_code)> waiter;
-          {
-            std::lock_guard inner(locked->mutex);
-            waiter = std::exchange(locked->waiter, nullptr);
-          }
-          if (waiter) waiter(asio::error::operation_aborted);
-        });
-      }
-    };
-    co_await asio::async_initiate<const Token, void(std::error_code)>(
-        std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));
+  asio::awaitable<void> wait_ready() { return wait_until({}); }
+
+  // Waits, without taking anything, until an item that `wanted` accepts is queued (behind any
+  // others) or the queue is closed; other items stay queued in their order. Cancelling the wait
+  // loses nothing.
+  asio::awaitable<void> wait_for_any(std::move_only_function<bool(const T&)> wanted) {
+    return wait_until(std::move(wanted));
   }
 
   // Waits for the next item; none once the queue is closed.
@@ -195,12 +175,53 @@ class QueueReceiver {
       std::lock_guard lock(m_state->mutex);
       m_state->receiver_closed = true;
       dropped.swap(m_state->items);
+      m_state->wanted = nullptr;
       waiter = std::exchange(m_state->waiter, nullptr);
     }
     if (waiter) waiter(std::error_code{});
   }
 
  private:
+  asio::awaitable<void> wait_until(std::move_only_function<bool(const T&)> wanted) {
+    auto state = m_state;
+    using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
+    // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
+    // expression twice, which released the queue state one time too many.
+    auto initiation = [state, &wanted](auto handler) {
+      auto executor = asio::get_associated_executor(handler);
+      auto slot = asio::get_associated_cancellation_slot(handler);
+      auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
+        asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
+          if (slot.is_connected()) slot.clear();
+          std::move(handler)(ec);
+        });
+      };
+      std::unique_lock lock(state->mutex);
+      state->waiter = std::move(resume);
+      state->wanted = std::move(wanted);
+      if (auto ready = state->take_waiter_if_ready()) {
+        lock.unlock();
+        ready(std::error_code{});
+        return;
+      }
+      if (slot.is_connected()) {
+        slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
+          auto locked = weak.lock();
+          if (!locked) return;
+          std::move_only_function<void(std::error_code)> waiter;
+          {
+            std::lock_guard inner(locked->mutex);
+            locked->wanted = nullptr;
+            waiter = std::exchange(locked->waiter, nullptr);
+          }
+          if (waiter) waiter(asio::error::operation_aborted);
+        });
+      }
+    };
+    co_await asio::async_initiate<const Token, void(std::error_code)>(
+        std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));
+  }
+
   std::shared_ptr<detail::QueueState<T>> m_state;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <asio/experimental/as_tuple.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 
 #include <set>
@@ -143,6 +144,59 @@ TEST(FirstOfTwo, OnlyTheReadySourceWins) {
   }());
   EXPECT_EQ(winners.first, FirstOfTwo::Second);
   EXPECT_EQ(winners.second, FirstOfTwo::First);
+}
+
+// Waiting for a wanted item: others queued before it neither wake the wait nor get taken, and a
+// wait that loses to another event leaves the queue as it was.
+TEST(UnboundedQueue, WaitForAnyLooksPastOtherItems) {
+  auto [order, woke_for_wanted] = block_on([]() -> asio::awaitable<std::pair<std::vector<int>, FirstOfTwo>> {
+    auto executor = co_await asio::this_coro::executor;
+    auto [sender, receiver] = make_unbounded_queue<int>();
+    auto negative = [](const int& item) { return item < 0; };
+    sender.send(1);
+    asio::steady_timer soon(executor, 20ms);
+    const FirstOfTwo before = co_await wait_first_of_two(timer_wait(soon), receiver.wait_for_any(negative));
+    if (before != FirstOfTwo::First) throw std::runtime_error("an unwanted item woke the wait");
+    sender.send(2);
+    sender.send(-3);
+    asio::steady_timer never(executor, 1h);
+    const FirstOfTwo after = co_await wait_first_of_two(timer_wait(never), receiver.wait_for_any(negative));
+    std::vector<int> items;
+    while (auto item = receiver.try_receive()) items.push_back(*item);
+    co_return std::pair{items, after};
+  }());
+  EXPECT_EQ(order, (std::vector<int>{1, 2, -3}));
+  EXPECT_EQ(woke_for_wanted, FirstOfTwo::Second);
+}
+
+// A closed queue ends the wait whatever it holds.
+TEST(UnboundedQueue, WaitForAnyEndsWhenTheSendersAreGone) {
+  const bool closed = block_on([]() -> asio::awaitable<bool> {
+    auto [sender, receiver] = make_unbounded_queue<int>();
+    sender.send(1);
+    { auto gone = std::move(sender); }
+    co_await receiver.wait_for_any([](const int& item) { return item < 0; });
+    co_return receiver.try_receive() == 1;
+  }());
+  EXPECT_TRUE(closed);
+}
+
+// Giving up on blocking work resumes at once with none; the work's late result is dropped.
+TEST(Runtime, AbandonedBlockingWorkResumesAtOnce) {
+  auto [abandoned, finished] = block_on([]() -> asio::awaitable<std::pair<bool, int>> {
+    using namespace asio::experimental::awaitable_operators;
+    auto executor = co_await asio::this_coro::executor;
+    asio::steady_timer soon(executor, 10ms);
+    auto slow = run_blocking_abandonable([] {
+      std::this_thread::sleep_for(300ms);
+      return 1;
+    });
+    auto first = co_await (std::move(slow) || timer_wait(soon));
+    auto quick = co_await run_blocking_abandonable([] { return 2; });
+    co_return std::pair{first.index() == 1, quick.value_or(0)};
+  }());
+  EXPECT_TRUE(abandoned);
+  EXPECT_EQ(finished, 2);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ ScriptStep close() {
 ScriptStep reset() {
   return {StepKind::Reset, {}, {}};
 }
+ScriptStep stop_reading() {
+  return {StepKind::StopReading, {}, {}};
+}
 } // namespace step
 
 namespace {
@@ -213,6 +216,16 @@ void TestGameServer::serve(int fd, std::size_t index) {
         ::close(fd);
         closed = true;
         break;
+      case StepKind::StopReading: {
+        // A small receive buffer makes the client's writes stall sooner.
+        int small = 4096;
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        pollfd wake{m_wake_fd, POLLIN, 0};
+        while (::poll(&wake, 1, -1) < 0 && errno == EINTR) {}
+        ::close(fd);
+        closed = true;
+        break;
+      }
       case StepKind::Reset: {
         linger hard{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
@@ -230,6 +243,43 @@ void TestGameServer::serve(int fd, std::size_t index) {
     m_peers[index].finished = true;
   }
   m_changed.notify_all();
+}
+
+std::expected<std::unique_ptr<UnansweredListener>, std::string> UnansweredListener::start() {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::unexpected(os_error("socket"));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  // A backlog of 0 leaves room for one connection that is never accepted.
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0) {
+    std::string error = os_error("bind/listen");
+    ::close(fd);
+    return std::unexpected(error);
+  }
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  // Fill the queue until a connect is no longer answered.
+  std::vector<int> fillers;
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (filler < 0) break;
+    fillers.push_back(filler);
+    if (::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+    if (errno != EINPROGRESS) break;
+    pollfd done{filler, POLLOUT, 0};
+    if (::poll(&done, 1, 200) == 0)
+      return std::unique_ptr<UnansweredListener>(
+          new UnansweredListener(fd, ntohs(address.sin_port), fillers));
+  }
+  for (int filler : fillers) ::close(filler);
+  ::close(fd);
+  return std::unexpected(std::string("the accept queue never filled up"));
+}
+
+UnansweredListener::~UnansweredListener() {
+  for (int filler : m_fillers) ::close(filler);
+  ::close(m_listen_fd);
 }
 
 void TestGameServer::fail(std::string message) {

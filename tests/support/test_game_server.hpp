@@ -30,6 +30,7 @@ enum class StepKind {
   ShutdownWrite, // half-close: the client reads end of stream, we keep recording
   Close,         // close the socket normally
   Reset,         // close with an RST, so the client's read fails
+  StopReading,   // read nothing more, ever: the client's writes stall once the buffers are full
 };
 
 struct ScriptStep {
@@ -49,6 +50,7 @@ namespace step {
 [[nodiscard]] ScriptStep shutdown_write();
 [[nodiscard]] ScriptStep close();
 [[nodiscard]] ScriptStep reset();
+[[nodiscard]] ScriptStep stop_reading();
 } // namespace step
 
 enum class AddressFamily { V4, V6 };
@@ -102,6 +104,27 @@ class TestGameServer {
   std::vector<std::string> m_failures;
   std::vector<std::thread> m_connection_threads;
   std::thread m_accept_thread;
+};
+
+// A listener on 127.0.0.1 whose accept queue is full, so that a further connect is never
+// answered: the SYN is dropped and the client's handshake waits for as long as the system
+// retries (minutes). Nothing is ever accepted.
+class UnansweredListener {
+ public:
+  [[nodiscard]] static std::expected<std::unique_ptr<UnansweredListener>, std::string> start();
+  ~UnansweredListener();
+  UnansweredListener(const UnansweredListener&) = delete;
+  UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+  [[nodiscard]] std::uint16_t port() const { return m_port; }
+
+ private:
+  UnansweredListener(int listen_fd, std::uint16_t port, std::vector<int> fillers)
+      : m_listen_fd(listen_fd), m_port(port), m_fillers(std::move(fillers)) {}
+  int m_listen_fd;
+  std::uint16_t m_port;
+  // The connections that fill the accept queue.
+  std::vector<int> m_fillers;
 };
 
 // Telnet pieces a game server sends.

@@ -19,6 +19,7 @@ using test_support::concat;
 using test_support::DeflateStream;
 using test_support::Script;
 using test_support::TestGameServer;
+using test_support::UnansweredListener;
 namespace step = test_support::step;
 namespace telnet = test_support::telnet;
 using connection_test::joined;
@@ -62,9 +63,10 @@ struct Connection {
   ConnectionId id = 0;
 
   void open(std::string host, std::uint16_t port, SessionConfig config = {},
-            std::optional<LoginCredentials> login = std::nullopt) {
+            std::optional<LoginCredentials> login = std::nullopt,
+            std::chrono::milliseconds connect_timeout = default_connect_timeout) {
     id = open_connection(table, ConnectRequest{"main", std::move(host), port, std::move(config),
-                                               std::move(login), channel.channel()});
+                                               std::move(login), channel.channel(), connect_timeout});
   }
   // The task uses the table until its very end.
   ~Connection() { channel.wait_released(); }
@@ -308,6 +310,63 @@ TEST(ConnectionTask, AutomaticLoginOverTheWire) {
   EXPECT_EQ((*server)->received(), bytes_of("bob\r\ns3cret\r\n"));
 }
 
+// Openings recorded from real servers, replayed over the wire: the name and the password are
+// each typed exactly once, at their prompts, and the password never reaches the page as text.
+// The pauses stand for the time real servers took before prompting.
+TEST(ConnectionTask, AutomaticLoginAgainstRealOpenings) {
+  using telnet::command;
+  using telnet::IAC;
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* name;
+    Script script;
+    Bytes wire;
+  };
+  const Bytes ttype_send = {IAC, telnet::SB, telnet::TTYPE, 1, IAC, telnet::SE};
+  const Bytes ttype_is =
+      concat({Bytes{IAC, telnet::SB, telnet::TTYPE, 0}, bytes_of("pueblo"), Bytes{IAC, telnet::SE}});
+  const std::vector<Case> cases = {
+      {"client detection, terminal type and echo",
+       {step::send(concat({bytes_of("Attempting to Detect Client, Please Wait...\r\n"),
+                           command(telnet::DO, telnet::TTYPE)})),
+        step::expect(command(telnet::WILL, telnet::TTYPE)), step::send(ttype_send), step::expect(ttype_is),
+        step::pause(300ms), step::send("By what name do you wish to be known? "), step::expect("bob\r\n"),
+        step::send(concat({command(telnet::WILL, telnet::ECHO), bytes_of("Password: ")})),
+        step::expect("s3cret\r\n"),
+        step::send(concat({command(telnet::WONT, telnet::ECHO), bytes_of("\r\nWelcome.\r\n")})),
+        step::expect(command(telnet::DONT, telnet::ECHO)), step::close()},
+       concat({command(telnet::WILL, telnet::TTYPE), ttype_is, bytes_of("bob\r\n"),
+               command(telnet::DO, telnet::ECHO), bytes_of("s3cret\r\n"),
+               command(telnet::DONT, telnet::ECHO)})},
+      {"a protocol header line long before the prompt",
+       {step::send("#$#mcp version: 2.1 to: 2.1\r\n"), step::pause(300ms), step::send("Name: "),
+        step::expect("bob\r\n"), step::send("Password: "), step::expect("s3cret\r\n"),
+        step::send("\r\nOk.\r\n"), step::close()},
+       bytes_of("bob\r\ns3cret\r\n")},
+      {"echo before any text, then a read without text",
+       {step::send(command(telnet::WILL, telnet::ECHO)), step::expect(command(telnet::DO, telnet::ECHO)),
+        step::send("\r\nDebian GNU/Linux 12\r\n\r\nhost login: "), step::expect("bob\r\n"),
+        step::send("bob\r\n"), step::send(Bytes{IAC, 241}), step::pause(300ms), step::send("Password: "),
+        step::expect("s3cret\r\n"), step::send("\r\n$ "), step::close()},
+       concat({command(telnet::DO, telnet::ECHO), bytes_of("bob\r\ns3cret\r\n")})},
+      {"a server that never prompts",
+       {step::send("Welcome\r\n"), step::pause(300ms), step::send("Bye\r\n"), step::close()},
+       {}},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    auto server = TestGameServer::start(row.script);
+    ASSERT_TRUE(server) << server.error();
+    Connection connection;
+    connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", "s3cret"});
+    const std::vector<std::string> messages = connection.finish();
+    EXPECT_TRUE((*server)->failures().empty()) << joined(messages);
+    EXPECT_EQ((*server)->received(), row.wire) << joined(messages);
+    for (const std::string& message : messages)
+      EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
+  }
+}
+
 // A reconfigure that brings a password for a name already sent logs in at once.
 TEST(ConnectionTask, ReconfigureBringsThePassword) {
   auto server = TestGameServer::start({
@@ -362,6 +421,88 @@ TEST(ConnectionTask, DisconnectDropsHeldText) {
   queue_disconnect(connection.table, connection.id);
   for (const std::string& message : connection.finish()) {
     EXPECT_EQ(message.find(R"("sink":"main","t":"text")"), std::string::npos) << message;
+  }
+}
+
+// A host that never answers the handshake: the attempt gives up at its time limit with a reason
+// that says so, instead of waiting minutes for the system's retries.
+TEST(ConnectionTask, ConnectTimeLimit) {
+  auto listener = UnansweredListener::start();
+  ASSERT_TRUE(listener) << listener.error();
+  const std::string timed_out = ended_with("connection timed out: no answer from the server within 1 second");
+  Connection connection;
+  connection.open("127.0.0.1", (*listener)->port(), {}, std::nullopt, std::chrono::seconds(1));
+  EXPECT_EQ(connection.finish(), (std::vector<std::string>{connecting, timed_out}));
+
+  // Every address gets its own attempt: after the silent one, the next still connects.
+  auto server = TestGameServer::start({step::close()});
+  ASSERT_TRUE(server) << server.error();
+  using asio::ip::tcp;
+  const auto loopback = asio::ip::make_address("127.0.0.1");
+  auto socket = block_on(connect_first({{loopback, (*listener)->port()}, {loopback, (*server)->port()}},
+                                       std::chrono::milliseconds(500)));
+  ASSERT_TRUE(socket) << socket.error();
+  EXPECT_EQ(socket->remote_endpoint().port(), (*server)->port());
+}
+
+// Disconnect, the window's destruction and a closed queue each end the connection at once, also
+// while it waits for a handshake that never comes or for a server that reads nothing, and also
+// when lines are queued before them. The reason is null as for any disconnect.
+TEST(ConnectionTask, DisconnectAlwaysWins) {
+  enum class Ending { Disconnect, WindowDestroyed, QueueClosed };
+  enum class Stage { Connecting, Writing };
+  struct Case {
+    const char* name;
+    Stage stage;
+    Ending ending;
+  };
+  const std::vector<Case> cases = {
+      {"disconnect while connecting", Stage::Connecting, Ending::Disconnect},
+      {"window destroyed while connecting", Stage::Connecting, Ending::WindowDestroyed},
+      {"queue closed while connecting", Stage::Connecting, Ending::QueueClosed},
+      {"disconnect while a write stalls", Stage::Writing, Ending::Disconnect},
+      {"window destroyed while a write stalls", Stage::Writing, Ending::WindowDestroyed},
+      {"queue closed while a write stalls", Stage::Writing, Ending::QueueClosed},
+  };
+  auto listener = UnansweredListener::start();
+  ASSERT_TRUE(listener) << listener.error();
+  auto server = TestGameServer::start({step::stop_reading()});
+  ASSERT_TRUE(server) << server.error();
+  // Far more than the socket buffers of both ends hold.
+  const std::string flood(20U << 20, 'x');
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Connection connection;
+    SessionConfig quiet;
+    quiet.local_echo = false;
+    const bool writing = row.stage == Stage::Writing;
+    connection.open("127.0.0.1", writing ? (*server)->port() : (*listener)->port(), quiet);
+    std::vector<std::string> expected = {connecting};
+    if (writing) {
+      ASSERT_TRUE(queue_lines(connection.table, connection.id, {flood, "after"}));
+      // The flood's break is sent before its write begins, which then never completes.
+      ASSERT_TRUE(connection.channel.wait_messages(3));
+      expected.insert(expected.end(), {connected, events({break_item})});
+    } else {
+      // Lines queued during the attempt are dropped with it.
+      ASSERT_TRUE(queue_lines(connection.table, connection.id, {"early"}));
+    }
+    switch (row.ending) {
+      case Ending::Disconnect:
+        queue_disconnect(connection.table, connection.id);
+        break;
+      case Ending::WindowDestroyed:
+        EXPECT_EQ(connection.table.disconnect_window("main"), 1u);
+        break;
+      case Ending::QueueClosed:
+        // Removing the entry releases the last sender.
+        connection.table.remove(connection.id);
+        break;
+    }
+    expected.push_back(normal_end);
+    // Well before the minutes the handshake or the server would take.
+    EXPECT_TRUE(connection.channel.wait_released(std::chrono::seconds(5)));
+    EXPECT_EQ(connection.channel.messages(), expected);
   }
 }
 

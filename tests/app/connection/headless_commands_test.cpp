@@ -159,6 +159,18 @@ TEST(HeadlessConnectionCommands, ConnectSendAndRefusals) {
   EXPECT_EQ(client.process().wait(), 0);
 }
 
+// Ends the program's input: each channel's last message is a normal disconnect, then the
+// program exits with status 0.
+void end_input_and_exit(HeadlessClient& client, std::initializer_list<int> channels) {
+  client.process().close_input();
+  for (int channel : channels) {
+    const std::vector<std::string> messages = client.channel_until_end(channel);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), R"({"kind":"disconnected","reason":null})");
+  }
+  EXPECT_EQ(client.process().wait(), 0);
+}
+
 // End of input stands for the main window being destroyed: its connections are told to
 // disconnect, and the program exits once they have ended.
 TEST(HeadlessConnectionCommands, EndOfInputDisconnects) {
@@ -168,17 +180,30 @@ TEST(HeadlessConnectionCommands, EndOfInputDisconnects) {
   ASSERT_TRUE(client.running());
   EXPECT_EQ(client.call(1, "connect", connect_args((*server)->port(), 3))["ok"], 1);
   EXPECT_EQ(client.call(2, "connect", connect_args((*server)->port(), 4))["ok"], 2);
-  client.process().close_input();
-  for (int channel : {3, 4}) {
-    const std::vector<std::string> messages = client.channel_until_end(channel);
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), R"({"kind":"disconnected","reason":null})");
-  }
-  EXPECT_EQ(client.process().wait(), 0);
+  end_input_and_exit(client, {3, 4});
   ASSERT_TRUE((*server)->wait_finished(0));
   ASSERT_TRUE((*server)->wait_finished(1));
   EXPECT_TRUE((*server)->client_closed(0));
   EXPECT_TRUE((*server)->client_closed(1));
+}
+
+// Connections that would keep the program alive for minutes end at once when the input ends:
+// one waits for a handshake that never comes, one is stuck writing to a server that reads
+// nothing. The program then exits.
+TEST(HeadlessConnectionCommands, EndOfInputEndsStalledConnections) {
+  auto listener = test_support::UnansweredListener::start();
+  ASSERT_TRUE(listener) << listener.error();
+  auto server = TestGameServer::start({step::stop_reading()});
+  ASSERT_TRUE(server) << server.error();
+  HeadlessClient client;
+  ASSERT_TRUE(client.running());
+  EXPECT_EQ(client.call(1, "connect", connect_args((*listener)->port(), 3))["ok"], 1);
+  JsonValue quiet = connect_args((*server)->port(), 4);
+  quiet["config"] = {{"localEcho", false}};
+  EXPECT_EQ(client.call(2, "connect", quiet)["ok"], 2);
+  const JsonValue flood = {{"id", 2}, {"lines", {std::string(20U << 20, 'x')}}};
+  EXPECT_EQ(client.call(3, "send_lines", flood)["ok"], nullptr);
+  end_input_and_exit(client, {3, 4});
 }
 
 } // namespace
