@@ -201,7 +201,8 @@ TEST(HeadlessConnectionCommands, EndOfInputEndsStalledConnections) {
   JsonValue quiet = connect_args((*server)->port(), 4);
   quiet["config"] = {{"localEcho", false}};
   EXPECT_EQ(client.call(2, "connect", quiet)["ok"], 2);
-  const JsonValue flood = {{"id", 2}, {"lines", {std::string(20U << 20, 'x')}}};
+  // More than the socket buffers of both ends hold (a few MB on loopback).
+  const JsonValue flood = {{"id", 2}, {"lines", {std::string(8U << 20, 'x')}}};
   EXPECT_EQ(client.call(3, "send_lines", flood)["ok"], nullptr);
   end_input_and_exit(client, {3, 4});
 }
