@@ -107,7 +107,7 @@ TEST(UpdaterSettings, DefaultsAreAnHttpsEndpointAndAnEd25519KeyFile) {
   const auto settings = updater_settings();
   ASSERT_EQ(settings.endpoints.size(), 1u);
   EXPECT_TRUE(settings.endpoints[0].starts_with("https://")) << settings.endpoints[0];
-  EXPECT_TRUE(settings.endpoints[0].ends_with("/client/latest-mac.json")) << settings.endpoints[0];
+  EXPECT_TRUE(settings.endpoints[0].ends_with("/client/latest-linux.json")) << settings.endpoints[0];
   ASSERT_EQ(settings.pubkey.size(), 152u);
 
   ASSERT_GE(sodium_init(), 0);
