@@ -47,7 +47,9 @@ std::size_t read_offset(const std::uint8_t* at, std::size_t modulo) {
 // IAC SB 86 starts a subnegotiation of MCCP2, whose end would start compression.
 bool may_start_compression(std::span<const std::uint8_t> bytes) {
   const std::uint8_t start[] = {250, 86};
-  return std::ranges::search(bytes, start).begin() != bytes.end();
+  // std::search rather than std::ranges::search: clang 14 cannot compile the latter over a span
+  // with libstdc++ 12.
+  return std::search(bytes.begin(), bytes.end(), std::begin(start), std::end(start)) != bytes.end();
 }
 
 void append(Bytes& out, std::span<const std::uint8_t> bytes) {
