@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the release tree and runs one benchmark, or all of them: core, glyphs, connection.
+# Builds the release tree and runs one benchmark, or all of them: core, glyphs, connection, page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -9,10 +9,14 @@ run() {
   cmake --build --preset release -j "$(nproc)" --target "$1" quorath-client
   "build/release/bench/$2/$1"
 }
+page() {
+  (cd web && npm ci --silent && npx vite-node bench/automation_bench.ts)
+}
 case $which in
   core) run core_bench core ;;
   glyphs) run glyphs_bench glyphs ;;
   connection) run connection_bench app ;;
-  all) run core_bench core; run glyphs_bench glyphs; run connection_bench app ;;
-  *) echo "usage: tools/bench.sh [core|glyphs|connection|all]" >&2; exit 2 ;;
+  page) page ;;
+  all) run core_bench core; run glyphs_bench glyphs; run connection_bench app; page ;;
+  *) echo "usage: tools/bench.sh [core|glyphs|connection|page|all]" >&2; exit 2 ;;
 esac

@@ -230,3 +230,14 @@ def main(tests):
             failed += 1
             print(f"FAIL {test.__name__}: {error!r}", flush=True)
     sys.exit(1 if failed else 0)
+
+
+def run_named(names):
+    """Runs the test function named by the second argument, with the program path of the first."""
+    program, name = sys.argv[1], sys.argv[2]
+    try:
+        names[name](program)
+    except Failure as failure:
+        print(f"FAIL {name}: {failure}", flush=True)
+        sys.exit(1)
+    print(f"PASS {name}", flush=True)

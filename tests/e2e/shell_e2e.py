@@ -10,7 +10,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, Failure, check, wait_until  # noqa: E402
+from harness import Desktop, check, run_named, wait_until  # noqa: E402
 
 
 def png_size(path):
@@ -346,13 +346,5 @@ def test_connecting_from_the_page_shows_the_game_text(program):
         server.close()
 
 
-TESTS = {name: value for name, value in globals().items() if name.startswith("test_")}
-
 if __name__ == "__main__":
-    program, name = sys.argv[1], sys.argv[2]
-    try:
-        TESTS[name](program)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", flush=True)
-        sys.exit(1)
-    print(f"PASS {name}", flush=True)
+    run_named(globals())

@@ -29,3 +29,68 @@ export function splitCommands(text: string, separator: string): string[] {
   const lines = text.split(/\r?\n/);
   return separator === "" ? lines : lines.flatMap((line) => line.split(separator));
 }
+
+const CLASS_ESCAPES = new Set("dDwWsSbBnrtfv0123456789cxuk");
+
+/**
+ * The longest run of plain characters that every match of the pattern must contain, or null
+ * when none is certain. A line without it cannot match, so the pattern need not run on it.
+ * Only the top level counts (a group may be optional); any alternation gives up.
+ */
+export function requiredLiteral(source: string): string | null {
+  if (source.includes("|")) return null;
+  let best = "";
+  let run = "";
+  let depth = 0;
+  const end = () => {
+    if (run.length > best.length) best = run;
+    run = "";
+  };
+  for (let i = 0; i < source.length; i += 1) {
+    const c = source[i];
+    const next = source[i + 1];
+    let literal: string | null = null;
+    if (c === "\\") {
+      i += 1;
+      if (next === undefined || CLASS_ESCAPES.has(next)) end();
+      else literal = next;
+    } else if (c === "[") {
+      end();
+      // Skip the class, its escapes and a leading ] included.
+      i += source[i + 1] === "]" ? 2 : 1;
+      while (i < source.length && source[i] !== "]") i += source[i] === "\\" ? 2 : 1;
+      continue;
+    } else if (c === "(") {
+      end();
+      depth += 1;
+      continue;
+    } else if (c === ")") {
+      end();
+      depth -= 1;
+      continue;
+    } else if (c === "{") {
+      end();
+      // A counted repeat: its digits are no characters of the line.
+      const counted = /^\{\d+(,\d*)?\}/.exec(source.slice(i));
+      if (counted) i += counted[0].length - 1;
+      continue;
+    } else if ("^$.*+?}".includes(c)) {
+      end();
+      continue;
+    } else {
+      literal = c;
+    }
+    if (literal === null || depth > 0) {
+      end();
+      continue;
+    }
+    const quantifier = source[i + 1];
+    if (quantifier === "*" || quantifier === "?" || quantifier === "{") end();
+    else if (quantifier === "+") {
+      run += literal;
+      end();
+    } else run += literal;
+  }
+  end();
+  return best === "" ? null : best;
+}

@@ -1,6 +1,6 @@
 // Triggers: a pattern matched on each completed line of game text, with what to do when it fires.
 
-import { compileRegex, splitCommands, substitute } from "./patterns";
+import { compileRegex, requiredLiteral, splitCommands, substitute } from "./patterns";
 
 export interface Highlight {
   /** Colours as 0xRRGGBB, as in the game text's styles; null keeps the line's own. */
@@ -66,11 +66,14 @@ interface ActiveTrigger {
   trigger: Trigger;
   needle?: string;
   regex?: RegExp;
+  /** Text that every match of `regex` contains (upper-cased when it ignores case). */
+  required?: string;
 }
 
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
   private readonly anyFolded: boolean;
+  private readonly anyUpper: boolean;
 
   /** The enabled triggers of `world` (and of every world) whose group is not switched off, in list order. */
   constructor(triggers: readonly Trigger[], world: string | null, disabledGroups: ReadonlySet<string> = new Set()) {
@@ -79,12 +82,17 @@ export class TriggerMatcher {
       if (trigger.world !== null && trigger.world !== world) continue;
       if (trigger.regex) {
         const compiled = compileRegex(trigger.pattern, trigger.ignoreCase);
-        if (compiled.ok) this.active.push({ trigger, regex: compiled.regex });
+        if (compiled.ok) {
+          const literal = requiredLiteral(trigger.pattern);
+          const required = literal === null ? undefined : trigger.ignoreCase ? literal.toUpperCase() : literal;
+          this.active.push({ trigger, regex: compiled.regex, required });
+        }
       } else if (trigger.pattern !== "") {
         this.active.push({ trigger, needle: trigger.ignoreCase ? trigger.pattern.toLowerCase() : trigger.pattern });
       }
     }
     this.anyFolded = this.active.some((a) => a.needle !== undefined && a.trigger.ignoreCase);
+    this.anyUpper = this.active.some((a) => a.required !== undefined && a.trigger.ignoreCase);
   }
 
   get size(): number {
@@ -97,7 +105,9 @@ export class TriggerMatcher {
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
     const folded = this.anyFolded ? text.toLowerCase() : text;
     const sameLength = folded.length === text.length;
-    for (const { trigger, needle, regex } of this.active) {
+    // Upper case, as the regular expressions compare letters when they ignore case.
+    const upper = this.anyUpper ? text.toUpperCase() : text;
+    for (const { trigger, needle, regex, required } of this.active) {
       let start: number;
       let end: number;
       let args: (string | undefined)[];
@@ -108,6 +118,7 @@ export class TriggerMatcher {
         [start, end] = trigger.ignoreCase && !sameLength ? [0, text.length] : [at, at + needle.length];
         args = [text.slice(start, end)];
       } else {
+        if (required !== undefined && !(trigger.ignoreCase ? upper : text).includes(required)) continue;
         const found = regex!.exec(text);
         if (!found) continue;
         [start, end] = [found.index, found.index + found[0].length];

@@ -1,0 +1,234 @@
+"""Worlds, settings, triggers and aliases in the real window, against a loopback game server."""
+import contextlib
+import json
+import os
+import socket
+import sys
+import threading
+
+from harness import Desktop, check, run_named, wait_until
+
+
+class GameServer:
+    """Plays a short script per connection: sends each chunk, waiting for a line in between."""
+
+    def __init__(self, script):
+        self.script = script
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.received = b""
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            with connection:
+                for chunk in self.script:
+                    connection.sendall(chunk)
+                    if not self.wait_line(connection):
+                        break
+                while self.wait_line(connection):
+                    pass
+
+    def wait_line(self, connection):
+        seen = self.received.count(b"\n")
+        while self.received.count(b"\n") == seen:
+            data = connection.recv(4096)
+            if not data:
+                return False
+            self.received += data
+        return True
+
+    def close(self):
+        self.listener.close()
+
+
+class Page:
+    def __init__(self, session):
+        self.session = session
+
+    def element(self, selector):
+        found = self.session.call("POST", "/element", {"using": "css selector", "value": selector})
+        return list(found.values())[0]
+
+    def wait(self, selector):
+        return wait_until(lambda: self.element(selector), f"{selector} on the page")
+
+    def click(self, selector):
+        element = self.wait(selector)
+        wait_until(lambda: self.session.call("POST", f"/element/{element}/click") or True, f"a click on {selector}",
+                   seconds=10)
+
+    def type(self, selector, text, clear=True):
+        element = self.wait(selector)
+
+        def typed():
+            if clear:
+                self.session.call("POST", f"/element/{element}/clear")
+            self.session.call("POST", f"/element/{element}/value", {"text": text})
+            return True
+        wait_until(typed, f"typing into {selector}", seconds=10)
+
+    def value(self, selector):
+        return self.session.script("return document.querySelector(arguments[0]).value;", selector)
+
+    def text(self, selector):
+        return self.session.script("const e = document.querySelector(arguments[0]); return e ? e.textContent : null;",
+                                   selector)
+
+    def game_text(self):
+        return self.session.script("return document.getElementById('output').textContent;")
+
+    def close_dialog(self):
+        self.click("dialog .close")
+        wait_until(lambda: not self.session.script("return !!document.querySelector('dialog[open]');"),
+                   "the dialog to close")
+
+
+def stored(desktop, name):
+    path = os.path.join(desktop.data_folder, name)
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def new_world(page, name, host, port, character=""):
+    page.click("#new-world")
+    page.type("#world-name", name)
+    page.type("#host", host)
+    page.type("#port", str(port))
+    if character:
+        page.type("#username", character)
+
+
+@contextlib.contextmanager
+def world_on_server(program, script, name, character=""):
+    """The program with a new world saved for a loopback game server that plays `script`."""
+    server = GameServer(script)
+    try:
+        with Desktop(program) as desktop:
+            page = Page(desktop.start())
+            new_world(page, name, "127.0.0.1", server.port, character)
+            yield desktop, page, server
+    finally:
+        server.close()
+
+
+def settings_saved(desktop, probe):
+    def check_file():
+        try:
+            return probe(stored(desktop, "settings.json"))
+        except (OSError, ValueError, KeyError, IndexError):
+            return False
+    return wait_until(check_file, "the settings saved to settings.json")
+
+
+def test_world_and_settings_survive_a_restart(program):
+    with Desktop(program) as desktop:
+        page = Page(desktop.start())
+        new_world(page, "Arena", "127.0.0.1", 4444, "Hero")
+        page.click("#open-settings")
+        page.type("#setting-separator", "|")
+        page.click("#setting-beep")
+        page.close_dialog()
+        world_id = page.value("#world")
+        settings_saved(desktop, lambda s: s["input"]["separator"] == "|" and s["worlds"]["selected"] == world_id
+                       and s["worlds"]["list"][-1]["name"] == "Arena")
+        desktop.stop()
+
+        page = Page(desktop.start())
+        page.wait("#world")
+        check(page.value("#world") == world_id, "the saved world is chosen after a restart")
+        check(page.text("#world option:checked") == "Arena", "under its name")
+        check(page.value("#host") == "127.0.0.1" and page.value("#port") == "4444", "its host and port are kept")
+        check(page.value("#username") == "Hero", "its character is kept")
+        page.click("#open-settings")
+        check(page.value("#setting-separator") == "|", "the separator survives a restart")
+        check(page.session.script("return document.getElementById('setting-beep').checked;") is False,
+              "beep on alert survives a restart")
+
+
+def test_unreadable_settings_are_kept_and_the_user_told(program):
+    with Desktop(program) as desktop:
+        os.makedirs(desktop.data_folder, exist_ok=True)
+        path = os.path.join(desktop.data_folder, "settings.json")
+        with open(path, "w") as f:
+            f.write('{"version": 1, "view": ')
+        page = Page(desktop.start())
+        wait_until(lambda: "could not be read" in (page.text("#status") or ""), "the user told of the unreadable file")
+        page.type("#host", "10.9.8.7")
+        page.session.script("window.dispatchEvent(new Event('pagehide'));")
+        with open(path) as f:
+            check(f.read() == '{"version": 1, "view": ', "the unreadable file is not overwritten")
+        page.click("#open-settings")
+        page.click("#settings-start-afresh")
+        settings_saved(desktop, lambda s: s["worlds"]["list"][0]["host"] == "10.9.8.7")
+
+
+def test_stored_password_logs_in_by_itself(program):
+    script = [b"Bem-vindo!\r\nNome: ", b"Senha: ", b"Voce entrou.\r\n"]
+    with world_on_server(program, script, "Test realm", character="Hero") as (desktop, page, server):
+        wait_until(lambda: page.text("#password-state") == "no password stored", "the password state")
+        page.click("#remember-password")
+        page.type("#world-password", "s3cret-pw")
+        page.click("#store-password")
+        wait_until(lambda: page.text("#password-state") == "password stored", "the stored password shown")
+        check(page.session.invoke("has_world_password", {"worldId": page.value("#world")}) == {"ok": True},
+              "the password is in the keychain under the world's id")
+        check("s3cret" not in json.dumps(stored(desktop, "settings.json")) if os.path.exists(
+            os.path.join(desktop.data_folder, "settings.json")) else True, "the password is not in the settings")
+        page.click("#connect")
+        wait_until(lambda: "s3cret-pw".encode() + b"\r\n" in server.received, "the password sent by itself")
+        check(server.received.startswith(b"Hero\r\n"), "the character name went first")
+        wait_until(lambda: "Voce entrou." in page.game_text(), "the game answer on the page")
+
+
+def test_trigger_made_in_the_editor_highlights_a_line(program):
+    script = [b"Uma sala escura.\r\nA wild orc appears.\r\n"]
+    with world_on_server(program, script, "Orcs") as (desktop, page, _server):
+        page.click("#open-triggers")
+        page.click("#trigger-add")
+        page.type("#trigger-pattern", "(orc")
+        page.click("#trigger-regex")
+        wait_until(lambda: page.text(".field-problem"), "the broken pattern shown at once")
+        check(page.session.script("return document.getElementById('trigger-save').disabled;"),
+              "a broken pattern cannot be saved")
+        page.type("#trigger-pattern", "w(i)ld (\\w+)")
+        page.click("#trigger-fg-on")
+        page.type("#trigger-test", "A wild orc appears.")
+        wait_until(lambda: "highlight" in (page.text("#trigger-test-result") or ""), "the test line's answer")
+        page.click("#trigger-save")
+        wait_until(lambda: any(t["pattern"] == "w(i)ld (\\w+)" for t in stored(desktop, "triggers.json")["triggers"]),
+                   "the trigger saved to triggers.json")
+        page.close_dialog()
+        page.click("#connect")
+        wait_until(lambda: "A wild orc appears." in page.game_text(), "the line on the page")
+        colour = page.session.script(
+            "for (const s of document.querySelectorAll('#output span')) if (s.textContent === 'wild orc')"
+            "  return getComputedStyle(s).color; return null;")
+        check(colour == "rgb(255, 255, 85)", f"the matched part is highlighted (found {colour})")
+
+
+def test_alias_expands_typed_lines(program):
+    with world_on_server(program, [b"Pronto.\r\n"], "Aliases") as (_desktop, page, server):
+        page.click("#open-aliases")
+        page.click("#alias-add")
+        page.type("#alias-pattern", "k")
+        page.type("#alias-expansion", "kill $1;look")
+        page.type("#alias-test", "k orc")
+        wait_until(lambda: page.text("#alias-test-result") == "“kill orc”, “look”", "the alias tried out")
+        page.click("#alias-save")
+        page.close_dialog()
+        page.click("#connect")
+        wait_until(lambda: "Pronto." in page.game_text(), "the game text")
+        page.type("#input", "k orc;say oi\ue007", clear=False)
+        wait_until(lambda: b"kill orc\r\nlook\r\nsay oi\r\n" in server.received, "the expanded commands at the server")
+
+
+if __name__ == "__main__":
+    run_named(globals())

@@ -1,0 +1,38 @@
+import { describe, expect, it } from "vitest";
+import { requiredLiteral } from "./patterns";
+
+describe("requiredLiteral", () => {
+  it.each([
+    ["orc", "orc"],
+    ["^(\\w+) chega\\.$", " chega."],
+    ["^\\[\\d+hp\\] .*\\borc0 (\\w+)", "orc0 "],
+    ["colou?r", "colo"],
+    ["ab*c", "a"],
+    ["x+yz", "yz"],
+    ["a{2}bc", "bc"],
+    ["xa{22}", "x"],
+    ["a{2,5}", null],
+    ["(optional)? word", " word"],
+    ["[abc]def", "def"],
+    ["[]x]yy", "yy"],
+    ["a|b", null],
+    ["\\d+", null],
+    ["(?<who>\\w+) ajuda", " ajuda"],
+    ["\\\\path", "\\path"],
+    ["", null],
+  ])("%s", (source, expected) => {
+    expect(requiredLiteral(source)).toBe(expected);
+  });
+
+  it("never rules out a line that the pattern matches", () => {
+    const cases: [string, string][] = [
+      ["colou?r", "color"], ["ab*c", "ac"], ["x+yz", "xxxyz"], ["(optional)? word", " word"],
+      ["^(\\w+) chega\\.$", "Ana chega."], ["a{0}bc", "bc"], ["STRASSE", "straße"],
+    ];
+    for (const [source, line] of cases) {
+      const regex = new RegExp(source, "i");
+      const literal = requiredLiteral(source);
+      if (regex.test(line) && literal !== null) expect(line.toUpperCase()).toContain(literal.toUpperCase());
+    }
+  });
+});
