@@ -335,8 +335,9 @@ def test_connecting_from_the_page_shows_the_game_text(program):
                 session.call("POST", f"/element/{element(selector)}/clear")
                 session.call("POST", f"/element/{element(selector)}/value", {"text": value})
             session.call("POST", f"/element/{element('#connect')}/click")
+            # The game view is a canvas; its text alternative holds what it shows.
             wait_until(lambda: "Welcome to the test realm!" in session.script(
-                "return document.getElementById('output').textContent;"), "the game text on the page")
+                "return document.querySelector('#output [role=log]').textContent;"), "the game text on the page")
             session.call("POST", f"/element/{element('#input')}/value", {"text": "look\ue007"})
             wait_until(lambda: b"look\r\n" in server.received, "the typed line at the server")
             # Closing the window that opened the connection ends it.

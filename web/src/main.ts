@@ -1,15 +1,21 @@
-// The main window's page: connection form, game text, input line and status line.
+// The main window's page: connection bar, game view, input line and status line. The parts of
+// the page meet here: the view's and the input line's hooks, the stored settings, and the
+// session's events.
 
 import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
 import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
-import { asConnectionEvent, type ConnectionEvent } from "./events";
-import { InputHistory } from "./history";
-import { paintRuns } from "./automation/paint";
-import { findPalette, paletteRuns } from "./settings/palettes";
-import { CommAssembler, LineAssembler, routeEvents, type CommLine, type Line } from "./lines";
-import { LogView } from "./render";
+import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
+import { InputHistory } from "./input/history";
+import { InputLine } from "./input/input_line";
+import { CommAssembler, type CommLine } from "./lines";
+import { HISTORY_LIMIT, type PageSettings } from "./settings/defaults";
+import { findPalette, shownColour } from "./settings/palettes";
 import { statusText, type ConnectionState } from "./status";
+import { GameView } from "./view/game_view";
+import { DEFAULT_FAMILY, bridgeGlyphs } from "./view/glyphs";
+import { openSearchBar } from "./view/search_bar";
+import { restyle } from "./view/styled_line";
 import { startScreens, type ClientScreens } from "./worlds/screens";
 
 const COMM_BACKLOG = 500;
@@ -24,23 +30,25 @@ const connectBar = byId<HTMLElement>("connect-bar");
 const chatButton = byId<HTMLButtonElement>("open-chat");
 const output = byId<HTMLElement>("output");
 const inputForm = byId<HTMLFormElement>("input-form");
-const input = byId<HTMLInputElement>("input");
 const status = byId<HTMLElement>("status");
+const searchSlot = byId<HTMLElement>("search");
 
-const view = new LogView(output);
-const history = new InputHistory();
 const commBacklog: CommLine[] = [];
+let view: GameView;
+let screens: ClientScreens;
+let input: InputLine;
 
 interface Connection {
   id: number | null;
   target: string;
   state: ConnectionState;
-  main: LineAssembler;
   comm: CommAssembler;
 }
 
 let connection: Connection | null = null;
-let screens: ClientScreens | null = null;
+
+// GMCP messages of the connection, in arrival order.
+function dispatchGmcp(_pkg: string, _data: unknown): void {}
 
 function showStatus(text: string, problem = false): void {
   status.textContent = text;
@@ -53,12 +61,7 @@ function setState(next: ConnectionState, reason: string | null = null): void {
   showStatus(statusText(next, connection.target, reason), next === "refused" || (next === "disconnected" && reason !== null));
   const active = next === "connecting" || next === "connected";
   screens?.connectionActive(active);
-  if (!active) setMasked(false);
-}
-
-function setMasked(masked: boolean): void {
-  input.type = masked ? "password" : "text";
-  input.classList.toggle("masked", masked);
+  if (!active) input?.setMasked(false);
 }
 
 function relayComm(channel: BroadcastChannel | null, lines: CommLine[]): void {
@@ -68,7 +71,22 @@ function relayComm(channel: BroadcastChannel | null, lines: CommLine[]): void {
   channel?.postMessage({ type: "lines", lines } satisfies RelayMessage);
 }
 
-function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: BroadcastChannel | null): void {
+/** One "events" message: game text to the view, channel talk to the chat, signals to their owners. */
+function onSessionEvents(bridge: QuorathBridge, own: Connection, events: RoutedEvent[], relay: BroadcastChannel | null): void {
+  const main: SessionEvent[] = [];
+  for (const event of events) {
+    if (event.t === "gmcp") dispatchGmcp(event.package, event.data);
+    else if (event.sink === "comm") own.comm.push(event);
+    else if (event.t === "inputMasked") input.setMasked(event.masked);
+    else if (event.t === "alert") {
+      if (screens.settings.settings.alerts.beep) void bridge.invoke("system_beep").catch(() => {});
+    } else main.push(event);
+  }
+  view.feed(main);
+  relayComm(relay, own.comm.take());
+}
+
+function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: ConnectionEvent, relay: BroadcastChannel | null): void {
   if (connection !== own) return;
   switch (message.kind) {
     case "connecting":
@@ -76,147 +94,171 @@ function onConnectionEvent(own: Connection, message: ConnectionEvent, relay: Bro
       setState(message.kind);
       if (message.kind === "connected") input.focus();
       break;
-    case "events": {
-      const flags = routeEvents(message.events, own.main, own.comm);
-      const update = own.main.take();
-      view.show(applyTriggers(update.finished).map(inPalette), inPalette(update.open), update.cleared);
-      relayComm(relay, own.comm.take());
-      if (flags.masked !== undefined) setMasked(flags.masked);
-      if (flags.alert && screens?.settings.settings.alerts.beep) void bridge?.invoke("system_beep").catch(() => {});
+    case "events":
+      onSessionEvents(bridge, own, message.events, relay);
       break;
-    }
     case "disconnected":
       own.id = null;
       setState("disconnected", message.reason);
-      view.note(status.textContent ?? "disconnected");
+      view.appendLocal(status.textContent ?? "disconnected");
       break;
   }
 }
 
-function inPalette(line: Line): Line {
-  const palette = findPalette(screens?.settings.settings.view.palette ?? "");
-  return { ...line, segments: paletteRuns(palette, line.segments) };
+function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
+  if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
+  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle", comm: new CommAssembler() };
+  connection = own;
+  setState("connecting");
+  const onEvent = bridge.channel(
+    (message) => {
+      const event = asConnectionEvent(message);
+      if (event) onConnectionEvent(bridge, own, event, relay);
+    },
+    () => {
+      if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
+    },
+  );
+  return bridge
+    .invoke("connect", { host, port, config, worldId, username, onEvent })
+    .then((id) => {
+      if (typeof id !== "number") throw "the connection has no id";
+      own.id = id;
+      return id;
+    })
+    .catch((error: unknown) => {
+      if (connection === own) setState("refused", errorText(error));
+      throw error;
+    });
 }
 
-/** Each finished game line meets the triggers: a gagged one is dropped, a highlighted one repainted. */
-function applyTriggers(lines: Line[]): Line[] {
-  const automation = screens?.automation;
-  if (!automation) return lines;
-  const shown: Line[] = [];
-  for (const line of lines) {
-    if (!line.segments.some((s) => s.kind === "game")) {
-      shown.push(line);
-      continue;
-    }
-    const outcome = automation.line(line.segments.map((s) => s.text).join(""));
-    if (outcome?.gag) continue;
-    shown.push(outcome && outcome.highlights.length > 0 ? { segments: paintRuns(line.segments, outcome.highlights) } : line);
-  }
-  return shown;
+function connected(): boolean {
+  return connection?.state === "connected" && connection.id !== null;
+}
+
+function sendCommands(bridge: QuorathBridge, lines: string[]): void {
+  const id = connection?.id;
+  if (id == null || !connected() || lines.length === 0) return;
+  bridge.invoke("send_lines", { id, lines }).catch((error: unknown) => showStatus(errorText(error), true));
+}
+
+function openChat(bridge: QuorathBridge): void {
+  // Beside the main window, in physical screen pixels; the native side keeps it on screen.
+  const scale = window.devicePixelRatio || 1;
+  const bounds = {
+    x: (window.screenX + window.outerWidth) * scale,
+    y: window.screenY * scale,
+    width: 360,
+    height: Math.max(240, window.outerHeight),
+  };
+  bridge.invoke("open_chat_window", { bounds }).catch((error: unknown) => showStatus(errorText(error), true));
+}
+
+/** The view's font, zoom, scrollback and colours as the settings say. */
+function applyViewSettings(settings: Readonly<PageSettings>): void {
+  const { fontFamily, fontSize, zoom, scrollbackLines, palette } = settings.view;
+  const sizePx = Math.max(6, Math.round(fontSize * zoom));
+  const colours = findPalette(palette);
+  view.terminal.configure({ family: fontFamily ?? DEFAULT_FAMILY, sizePx, scrollbackLines, shownColour: (rgb) => shownColour(colours, rgb) });
+  // The input line in the same size (its face is the embedded font's, or the chosen family's).
+  document.documentElement.style.setProperty("--game-font-size", `${sizePx / (window.devicePixelRatio || 1)}px`);
 }
 
 async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Promise<void> {
-  const connect = (host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> => {
-    if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
-    const own: Connection = {
-      id: null,
-      target: `${host}:${port}`,
-      state: "idle",
-      main: new LineAssembler(),
-      comm: new CommAssembler(),
-    };
-    connection = own;
-    setState("connecting");
-    const onEvent = bridge.channel(
-      (message) => {
-        const event = asConnectionEvent(message);
-        if (event) onConnectionEvent(own, event, relay);
-      },
-      () => {
-        if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
-      },
-    );
-    return bridge
-      .invoke("connect", { host, port, config, worldId, username, onEvent })
-      .then((id) => {
-        if (typeof id !== "number") throw "the connection has no id";
-        own.id = id;
-        return id;
-      })
-      .catch((error: unknown) => {
-        if (connection === own) setState("refused", errorText(error));
-        throw error;
-      });
-  };
-
   screens = await startScreens(bridge, connectBar, {
-    connect: (world, config, username) => connect(world.host, world.port, config, world.id, username),
+    connect: (world, config, username) => connect(bridge, relay, world.host, world.port, config, world.id, username),
     disconnect: () => {
       if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
     },
     send: (commands) => sendCommands(bridge, commands),
     message: (text, problem) => showStatus(text, problem),
   });
+  const settings = screens.settings;
+  const current = settings.settings;
 
-  chatButton.addEventListener("click", () => {
-    // Beside the main window, in physical screen pixels; the native side keeps it on screen.
-    const scale = window.devicePixelRatio || 1;
-    const bounds = {
-      x: (window.screenX + window.outerWidth) * scale,
-      y: window.screenY * scale,
-      width: 360,
-      height: Math.max(240, window.outerHeight),
-    };
-    bridge.invoke("open_chat_window", { bounds }).catch((error: unknown) => showStatus(errorText(error), true));
+  view = new GameView(output, {
+    glyphs: bridgeGlyphs(bridge),
+    family: current.view.fontFamily ?? DEFAULT_FAMILY,
+    sizePx: Math.round(current.view.fontSize * current.view.zoom),
+    scrollbackLines: current.view.scrollbackLines,
+    label: "Game text",
+    openLink: (url) => void bridge.shell("opener.open_url", { url }).catch((error: unknown) => showStatus(errorText(error), true)),
+  });
+  applyViewSettings(current);
+  settings.subscribe(applyViewSettings);
+  // The end-to-end tests and the page benchmark read the view through this.
+  Object.defineProperty(window, "quorathView", { value: view.terminal });
+
+  // Each finished game line meets the triggers: a gagged one is dropped, a highlighted one repainted.
+  view.onLine((line) => {
+    const outcome = screens.automation.line(line.text);
+    if (!outcome) return;
+    if (outcome.gag) line.gagged = true;
+    for (const paint of outcome.highlights)
+      restyle(line, paint.start, paint.end, (style) => ({ ...style, ...(paint.fg !== null && { fg: paint.fg }), ...(paint.bg !== null && { bg: paint.bg }) }));
   });
 
+  input = new InputLine(byId<HTMLInputElement>("input"), {
+    separator: () => settings.settings.input.separator,
+    history: new InputHistory(HISTORY_LIMIT, current.input.history),
+    onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries)),
+    canSend: connected,
+    onRefused: () => showStatus("not connected", true),
+    recentText: () => view.terminal.recentTexts(300),
+  });
+  // Aliases: a typed line is split at the separator and each command expanded.
+  input.setExpander((line) => screens.automation.expand(line));
+  input.onSubmit((lines) => {
+    view.scroll("bottom");
+    sendCommands(bridge, lines);
+  });
+  input.onViewKey((key) => view.scroll(key));
+
+  chatButton.addEventListener("click", () => openChat(bridge));
   relay?.addEventListener("message", (event: MessageEvent) => {
     const message = asRelayMessage(event.data);
     if (message?.type === "hello") relay.postMessage({ type: "lines", lines: commBacklog } satisfies RelayMessage);
     if (message?.type === "close")
       bridge.invoke("close_chat_window").catch((error: unknown) => showStatus(errorText(error), true));
   });
-
   inputForm.addEventListener("submit", (event) => event.preventDefault());
-  input.addEventListener("keydown", (event) => {
-    if (event.key === "Enter") {
-      event.preventDefault();
-      send(bridge);
-    } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
-      if (input.type === "password") return;
-      event.preventDefault();
-      const entry = event.key === "ArrowUp" ? history.up(input.value) : history.down();
-      if (entry !== null) {
-        input.value = entry;
-        input.setSelectionRange(entry.length, entry.length);
-      }
-    }
-  });
 
-  // Typing while the game text has the focus goes to the input line.
+  // Typing while the game view has the focus goes to the input line.
   output.addEventListener("keydown", (event) => {
     if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) input.focus();
   });
+  document.addEventListener("keydown", onPageKey);
 }
 
-function send(bridge: QuorathBridge): void {
-  const id = connection?.id;
-  if (id == null || connection?.state !== "connected") {
-    showStatus("not connected", true);
-    return;
+/** Keys of the whole page: search, zoom, and copying the view's selection from the input line. */
+function onPageKey(event: KeyboardEvent): void {
+  if (event.defaultPrevented || !(event.ctrlKey || event.metaKey) || event.altKey) return;
+  switch (event.key) {
+    case "f":
+    case "F":
+      event.preventDefault();
+      if (searchSlot.hidden) openSearchBar(searchSlot, view.terminal, () => input.focus());
+      else searchSlot.querySelector("input")?.focus();
+      return;
+    case "+":
+    case "=":
+    case "-":
+    case "0":
+      event.preventDefault();
+      screens.settings.update((draft) => {
+        const zoom = event.key === "0" ? 1 : draft.view.zoom + (event.key === "-" ? -0.1 : 0.1);
+        draft.view.zoom = Math.round(Math.min(4, Math.max(0.5, zoom)) * 10) / 10;
+      });
+      return;
+    case "c":
+    case "C": {
+      // The input line's own selection is copied as usual; otherwise the view's.
+      const field = input.element;
+      const own = document.activeElement === field && field.selectionStart !== field.selectionEnd;
+      if (!own && view.terminal.copy()) event.preventDefault();
+      return;
+    }
   }
-  const line = input.value;
-  const masked = input.type === "password";
-  // A masked line is a password: it never goes into the history, nor through the aliases.
-  if (!masked) history.record(line);
-  input.value = "";
-  sendCommands(bridge, masked || !screens ? [line] : screens.automation.expand(line));
-}
-
-function sendCommands(bridge: QuorathBridge, lines: string[]): void {
-  const id = connection?.id;
-  if (id == null || connection?.state !== "connected" || lines.length === 0) return;
-  bridge.invoke("send_lines", { id, lines }).catch((error: unknown) => showStatus(errorText(error), true));
 }
 
 const bridge = findBridge();

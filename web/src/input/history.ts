@@ -5,7 +5,13 @@ export class InputHistory {
   private index = 0;
   private draft = "";
 
-  constructor(private readonly limit = 500) {}
+  constructor(
+    private readonly limit = 500,
+    saved: readonly string[] = [],
+  ) {
+    this.entries = saved.filter((entry) => typeof entry === "string" && entry !== "").slice(-limit);
+    this.index = this.entries.length;
+  }
 
   /** Records a sent line (empty lines and repeats of the last one are not kept). */
   record(line: string): void {
@@ -15,6 +21,11 @@ export class InputHistory {
     }
     this.index = this.entries.length;
     this.draft = "";
+  }
+
+  /** The entries, oldest first. */
+  list(): string[] {
+    return [...this.entries];
   }
 
   /** The older entry, or null at the oldest; `current` is kept as the draft on the first step. */

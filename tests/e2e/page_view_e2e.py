@@ -1,0 +1,205 @@
+"""End-to-end tests of the game view in the real window: text drawn on the canvas from the glyph
+service and read back through its text alternative, the split view, paste, links and search.
+Run one test: page_view_e2e.py <program> <test name>."""
+import os
+import socket
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import Desktop, check, main, wait_until  # noqa: E402
+from shell_e2e import install_url_recorder  # noqa: E402
+
+ESC = b"\x1b"
+PAGE_UP, END, ENTER, CONTROL, NULL = "\ue00e", "\ue010", "\ue007", "\ue009", "\ue000"
+
+
+class ScriptedServer:
+    """Sends `greeting` to the one client it accepts, then records what it receives."""
+
+    def __init__(self, greeting):
+        self.greeting = greeting
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.port = self.listener.getsockname()[1]
+        self.received = b""
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        connection, _ = self.listener.accept()
+        with connection:
+            connection.sendall(self.greeting)
+            while data := connection.recv(4096):
+                self.received += data
+
+    def lines(self):
+        return self.received.decode("utf-8", "replace").split("\r\n")
+
+    def close(self):
+        self.listener.close()
+
+
+class Page:
+    def __init__(self, session):
+        self.session = session
+
+    def element(self, selector):
+        found = self.session.call("POST", "/element", {"using": "css selector", "value": selector})
+        return list(found.values())[0]
+
+    def type(self, selector, text):
+        self.session.call("POST", f"/element/{self.element(selector)}/value", {"text": text})
+
+    def connect(self, port):
+        for selector, value in (("#host", "127.0.0.1"), ("#port", str(port))):
+            self.session.call("POST", f"/element/{self.element(selector)}/clear")
+            self.type(selector, value)
+        self.session.call("POST", f"/element/{self.element('#connect')}/click")
+        wait_until(lambda: self.session.script("return document.getElementById('status').textContent;")
+                   .startswith("connected"), "the connection")
+
+    def text(self):
+        """The game text as a screen reader gets it: the view's text alternative."""
+        return self.session.script("return document.querySelector('#output [role=log]').textContent;")
+
+    def marker(self):
+        return self.session.script(
+            "const m = document.querySelector('#output .terminal-marker'); return m.hidden ? null : m.textContent;")
+
+    def locate(self, needle):
+        return self.session.script("return window.quorathView.locate(arguments[0]);", needle)
+
+    def click_at(self, point):
+        self.session.call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": [
+            {"type": "pointerMove", "origin": "viewport", "x": int(point["x"]), "y": int(point["y"])},
+            {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+
+
+def numbered(count, prefix="linha"):
+    return b"".join(f"{prefix} {i}\r\n".encode() for i in range(count))
+
+
+def with_page(program, greeting, body, setup=None):
+    server = ScriptedServer(greeting)
+    try:
+        with Desktop(program) as desktop:
+            if setup:
+                setup(desktop)
+            page = Page(desktop.start())
+            page.connect(server.port)
+            body(page, server, desktop)
+    finally:
+        server.close()
+
+
+def test_game_text_is_drawn_and_read_through_the_text_alternative(program):
+    greeting = (b"Bem-vindo a " + ESC + b"[1;33mQuorath" + ESC + b"[0m!\r\n"
+                + ESC + b"[31mUm orc" + ESC + b"[0m esta aqui.\r\nPrompt> ")
+
+    def body(page, server, _desktop):
+        wait_until(lambda: "Um orc esta aqui." in page.text(), "the game text in the text alternative")
+        check("Bem-vindo a Quorath!" in page.text(), f"the first line: {page.text()!r}")
+        check(page.text().count("Um orc") == 1, "each line once")
+        # The canvas holds the text drawn from glyph bitmaps: yellow and red pixels among others.
+        colours = wait_until(lambda: page.session.script(
+            "const c = document.querySelector('#output canvas');"
+            "const d = c.getContext('2d').getImageData(0, 0, c.width, Math.min(c.height, 80)).data;"
+            "const seen = new Set(); for (let i = 0; i < d.length; i += 4) seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);"
+            "return seen.has(0xffff55) || seen.has(0xaa5500) || [...seen].some(p => (p >> 16) > 0xa0 && ((p >> 8) & 255) > 0xa0 && (p & 255) < 0x80)"
+            "  ? [...seen].length : 0;"), "coloured glyphs on the canvas")
+        check(colours > 2, f"only {colours} colours drawn")
+        check(page.locate("Um orc") is not None, "the line is on screen")
+        # A typed line reaches the game.
+        page.type("#input", "olhar" + ENTER)
+        wait_until(lambda: "olhar" in server.lines(), "the typed line at the server")
+
+    with_page(program, greeting, body)
+
+
+def test_scrolling_up_splits_the_view_and_end_returns(program):
+    def body(page, _server, _desktop):
+        wait_until(lambda: "linha 299" in page.text(), "the last line")
+        check(page.marker() is None, "following: no marker")
+        page.type("#input", PAGE_UP)
+        marker = wait_until(page.marker, "the split view's marker")
+        check("more lines below" in marker, f"marker {marker!r}")
+        check(page.session.script("return window.quorathView.following;") is False, "scrolled back")
+        # The live tail stays visible under the split.
+        check(page.locate("linha 299") is not None, "the newest line is still on screen")
+        page.type("#input", PAGE_UP)
+        further = wait_until(lambda: (m := page.marker()) != marker and m, "a second page up")
+        check(int(further.split()[1]) > int(marker.split()[1]), f"{further!r} after {marker!r}")
+        page.type("#input", END)
+        wait_until(lambda: page.marker() is None, "End to return to the bottom")
+        check(page.session.script("return window.quorathView.following;") is True, "following again")
+
+    with_page(program, numbered(300), body)
+
+
+def test_multi_line_paste_sends_separate_lines(program):
+    def body(page, server, _desktop):
+        page.session.script(
+            "const input = document.getElementById('input'); input.focus();"
+            "const data = new DataTransfer(); data.setData('text/plain', 'north\\nsouth\\r\\neast');"
+            "input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));")
+        wait_until(lambda: {"north", "south", "east"} <= set(server.lines()), "the pasted lines at the server")
+        check(server.received.count(b"\r\n") == 3, f"one line per pasted line: {server.received!r}")
+        check(page.session.script("return document.getElementById('input').value;") == "", "the input is empty")
+        # The command separator splits a typed line.
+        page.type("#input", "w;u" + ENTER)
+        wait_until(lambda: "u" in server.lines(), "the separated commands")
+        check(server.lines()[3:5] == ["w", "u"], f"separated: {server.lines()!r}")
+
+    with_page(program, b"Ready.\r\n", body)
+
+
+def test_a_link_opens_through_the_link_opener(program):
+    recorded = {}
+
+    def setup(desktop):
+        recorded["path"] = os.path.join(desktop.home, "opened.txt")
+        install_url_recorder(desktop, recorded["path"])
+
+    def body(page, _server, _desktop):
+        wait_until(lambda: "as regras" in page.text(), "the line with the link")
+        point = wait_until(lambda: page.locate("https://quorath.example/regras"), "the link on screen")
+        page.click_at(point)
+        path = recorded["path"]
+        wait_until(lambda: os.path.exists(path) and "https://quorath.example/regras" in open(path).read(),
+                   "the link opener to get the address")
+        # Only the address itself: the full stop after it is the sentence's.
+        check(open(path).read().split() == ["https://quorath.example/regras"], open(path).read())
+
+    with_page(program, b"Leia as regras em https://quorath.example/regras.\r\n", body, setup)
+
+
+def test_search_finds_a_line_scrolled_out_of_sight(program):
+    greeting = b"Um dragao dorme na caverna.\r\n" + numbered(400, "poeira")
+
+    def body(page, _server, _desktop):
+        wait_until(lambda: "poeira 399" in page.text(), "the flood of lines")
+        check(page.locate("dragao") is None, "the line is out of sight")
+        page.type("#input", CONTROL + "f" + NULL)
+        search = wait_until(lambda: page.session.script(
+            "return document.activeElement && document.activeElement.getAttribute('aria-label');"),
+            "the search field")
+        check(search == "Search the scrollback", f"focus on {search!r}")
+        page.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            a for ch in "DRAGAO" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+        wait_until(lambda: page.locate("dragao"), "the match scrolled into sight")
+        summary = page.session.script("return document.querySelector('.search-summary').textContent;")
+        check(summary == "1 line match", f"summary {summary!r}")
+        check(page.marker() is not None, "the match is shown in the split view")
+        page.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            {"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
+        wait_until(lambda: page.session.script("return document.getElementById('search').hidden;"),
+                   "Escape to close the search")
+
+    with_page(program, greeting, body)
+
+
+TESTS = {name: value for name, value in globals().items() if name.startswith("test_")}
+
+if __name__ == "__main__":
+    main([TESTS[sys.argv[2]]])

@@ -1,0 +1,71 @@
+// Turns the main stream's session events into the game view's lines: text joins the open line,
+// a break completes it, the echo of a sent command is shown after the prompt it answers.
+
+import type { SessionEvent, TextStyle } from "../events";
+import { appendStyled, emptyLine, localLine, type GameLine, type StyledLine } from "./styled_line";
+
+export const ECHO_STYLE: TextStyle = { fg: 0xe6c07a };
+export const NOTICE_STYLE: TextStyle = { fg: 0x8a96a3 };
+
+/** What the view does with the result of a batch: show a completed line, or clear the screen. */
+export type ViewOp = { op: "line"; line: StyledLine } | { op: "clear" };
+
+export type LineListener = (line: GameLine) => void;
+
+export class LineFeed {
+  /** The line still being written: a prompt, or text whose break has not come yet. */
+  open: StyledLine = emptyLine();
+
+  constructor(private readonly listeners: readonly LineListener[]) {}
+
+  push(event: SessionEvent, out: ViewOp[]): void {
+    switch (event.t) {
+      case "text":
+        appendStyled(this.open, event.text, event.style ?? {});
+        break;
+      case "break":
+        this.complete(out);
+        break;
+      case "echo": {
+        // The prompt is complete once the user answered it; the echo is shown on its row.
+        const shown = this.take();
+        appendStyled(shown, event.text, ECHO_STYLE);
+        out.push({ op: "line", line: shown });
+        break;
+      }
+      case "notice":
+        this.local(event.text, NOTICE_STYLE, out);
+        break;
+      case "clearScreen":
+        // What was written before the clear stays in the scrollback.
+        if (this.open.text !== "") this.complete(out);
+        out.push({ op: "clear" });
+        break;
+      default:
+        break;
+    }
+  }
+
+  /** A line of the client's own; a prompt still open is completed first. */
+  local(text: string, style: TextStyle, out: ViewOp[]): void {
+    if (this.open.text !== "") this.complete(out);
+    out.push({ op: "line", line: localLine(text, style) });
+  }
+
+  private complete(out: ViewOp[]): void {
+    const line = this.take();
+    if (line.source === "game" || line.text !== "") out.push({ op: "line", line });
+  }
+
+  /** Hands the open line to the listeners and starts a new one; a gagged line comes back empty. */
+  private take(): StyledLine {
+    const line: GameLine = { ...this.open, gagged: false };
+    this.open = emptyLine();
+    if (line.text === "" && line.runs.length === 0) return line;
+    for (const listener of this.listeners) {
+      listener(line);
+      if (line.gagged) return emptyLine("local");
+    }
+    return { text: line.text, runs: line.runs, source: line.source };
+  }
+}

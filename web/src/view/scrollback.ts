@@ -1,0 +1,109 @@
+// The scrollback: a ring of compact line records with absolute line numbers, so that a position
+// in it stays put when the oldest lines drop out.
+
+import type { StyledLine } from "./styled_line";
+import { PLAIN_STYLE, type StyleTable } from "./styles";
+
+/** One line: its text and its styles, either one style id or pairs of (start, style id). */
+export interface LineRecord {
+  readonly text: string;
+  readonly styles: number | Uint32Array;
+}
+
+export function toRecord(line: StyledLine, table: StyleTable): LineRecord {
+  const runs = line.runs.filter((run, i) => run.start < line.text.length && run.start !== line.runs[i + 1]?.start);
+  if (runs.length === 0) return { text: line.text, styles: PLAIN_STYLE };
+  if (runs.length === 1 && runs[0].start === 0) return { text: line.text, styles: table.intern(runs[0].style) };
+  const styles = new Uint32Array(runs.length * 2 + (runs[0].start === 0 ? 0 : 2));
+  let at = 0;
+  if (runs[0].start !== 0) {
+    styles[0] = 0;
+    styles[1] = PLAIN_STYLE;
+    at = 2;
+  }
+  for (const run of runs) {
+    styles[at] = run.start;
+    styles[at + 1] = table.intern(run.style);
+    at += 2;
+  }
+  return { text: line.text, styles };
+}
+
+/** The style id at a UTF-16 offset of a record. */
+export function styleIdAt(record: LineRecord, offset: number): number {
+  const styles = record.styles;
+  if (typeof styles === "number") return styles;
+  let id = PLAIN_STYLE;
+  for (let i = 0; i < styles.length && styles[i] <= offset; i += 2) id = styles[i + 1];
+  return id;
+}
+
+export class Scrollback {
+  private lines: (LineRecord | undefined)[];
+  private head = 0; // slot of the oldest line
+  private count = 0;
+  private dropped = 0; // lines that fell out: the absolute number of the oldest kept
+
+  constructor(private capacityValue: number) {
+    this.capacityValue = Math.max(1, Math.floor(capacityValue));
+    this.lines = new Array(Math.min(this.capacityValue, 1024));
+  }
+
+  get capacity(): number {
+    return this.capacityValue;
+  }
+
+  /** The absolute number of the oldest line kept. */
+  get first(): number {
+    return this.dropped;
+  }
+
+  /** One past the absolute number of the newest line. */
+  get end(): number {
+    return this.dropped + this.count;
+  }
+
+  get size(): number {
+    return this.count;
+  }
+
+  push(record: LineRecord): void {
+    if (this.count < this.capacityValue) {
+      if (this.count === this.lines.length) this.grow();
+      this.lines[(this.head + this.count) % this.lines.length] = record;
+      this.count += 1;
+    } else {
+      this.lines[this.head] = record;
+      this.head = (this.head + 1) % this.lines.length;
+      this.dropped += 1;
+    }
+  }
+
+  /** The line with absolute number n, if it is still kept. */
+  get(n: number): LineRecord | undefined {
+    if (n < this.dropped || n >= this.end) return undefined;
+    return this.lines[(this.head + n - this.dropped) % this.lines.length];
+  }
+
+  /** A smaller capacity drops the oldest lines; numbers of the kept ones stay the same. */
+  setCapacity(capacity: number): void {
+    capacity = Math.max(1, Math.floor(capacity));
+    const kept: LineRecord[] = [];
+    for (let n = Math.max(this.first, this.end - capacity); n < this.end; n++) kept.push(this.get(n)!);
+    this.dropped = this.end - kept.length;
+    this.capacityValue = capacity;
+    this.lines = kept;
+    if (this.lines.length === 0) this.lines.length = 1;
+    this.head = 0;
+    this.count = kept.length;
+  }
+
+  private grow(): void {
+    // The ring grows by doubling until it reaches its capacity; only then does it wrap.
+    const size = Math.min(this.capacityValue, this.lines.length * 2);
+    const next: (LineRecord | undefined)[] = new Array(size);
+    for (let i = 0; i < this.count; i++) next[i] = this.lines[(this.head + i) % this.lines.length];
+    this.lines = next;
+    this.head = 0;
+  }
+}

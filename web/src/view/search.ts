@@ -1,0 +1,56 @@
+// Search in the scrollback: case-insensitive text matches, newest first, and stepping between them.
+
+import type { Scrollback } from "./scrollback";
+
+export interface Match {
+  line: number;
+  start: number;
+  end: number;
+}
+
+/** The matches of `query` in one line's text. */
+export function matchesIn(text: string, query: string, line: number): Match[] {
+  if (query === "") return [];
+  const haystack = text.toLowerCase();
+  const needle = query.toLowerCase();
+  const found: Match[] = [];
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length))
+    found.push({ line, start: at, end: at + needle.length });
+  return found;
+}
+
+/**
+ * The nearest match before (`older`) or after (`newer`) the match `from`, or from the end that
+ * the direction starts at; wraps around the scrollback once; null when nothing matches.
+ */
+export function findMatch(
+  lines: Pick<Scrollback, "first" | "end" | "get">,
+  query: string,
+  from: Match | null,
+  direction: "older" | "newer",
+): Match | null {
+  const count = lines.end - lines.first;
+  if (query === "" || count <= 0) return null;
+  const older = direction === "older";
+  const kept = from !== null && from.line >= lines.first && from.line < lines.end;
+  const start = kept ? from.line : older ? lines.end - 1 : lines.first;
+  for (let step = 0; step <= count; step++) {
+    const line = lines.first + ((((start - lines.first + (older ? -step : step)) % count) + count) % count);
+    const found = matchesIn(lines.get(line)?.text ?? "", query, line);
+    if (older) found.reverse();
+    for (const match of found) {
+      if (kept && step === 0 && (older ? match.start >= from.start : match.start <= from.start)) continue;
+      return match;
+    }
+  }
+  return null;
+}
+
+/** How many lines of the scrollback hold the query (for "n lines" next to the search field). */
+export function countMatchingLines(lines: Pick<Scrollback, "first" | "end" | "get">, query: string): number {
+  if (query === "") return 0;
+  const needle = query.toLowerCase();
+  let count = 0;
+  for (let n = lines.first; n < lines.end; n++) if (lines.get(n)?.text.toLowerCase().includes(needle)) count += 1;
+  return count;
+}
