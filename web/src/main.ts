@@ -13,12 +13,13 @@ import { HISTORY_LIMIT, type PageSettings } from "./settings/defaults";
 import { findPalette, shownColour } from "./settings/palettes";
 import { statusText, type ConnectionState } from "./status";
 import { GameView } from "./view/game_view";
-import { DEFAULT_FAMILY, bridgeGlyphs } from "./view/glyphs";
+import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "./view/glyphs";
 import { openSearchBar } from "./view/search_bar";
 import { restyle } from "./view/styled_line";
 import { startScreens, type ClientScreens } from "./worlds/screens";
 
 const COMM_BACKLOG = 500;
+const DEFAULT_SCROLLBACK = 100_000;
 
 function byId<T extends HTMLElement>(id: string): T {
   const element = document.getElementById(id);
@@ -77,7 +78,7 @@ function onSessionEvents(bridge: QuorathBridge, own: Connection, events: RoutedE
   for (const event of events) {
     if (event.t === "gmcp") dispatchGmcp(event.package, event.data);
     else if (event.sink === "comm") own.comm.push(event);
-    else if (event.t === "inputMasked") input.setMasked(event.masked);
+    else if (event.t === "inputMasked") input?.setMasked(event.masked);
     else if (event.t === "alert") {
       if (screens.settings.settings.alerts.beep) void bridge.invoke("system_beep").catch(() => {});
     } else main.push(event);
@@ -92,7 +93,7 @@ function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: Conn
     case "connecting":
     case "connected":
       setState(message.kind);
-      if (message.kind === "connected") input.focus();
+      if (message.kind === "connected") input?.focus();
       break;
     case "events":
       onSessionEvents(bridge, own, message.events, relay);
@@ -165,6 +166,15 @@ function applyViewSettings(settings: Readonly<PageSettings>): void {
 }
 
 async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Promise<void> {
+  // The view is there before the connection bar can connect; the settings then give its font.
+  view = new GameView(output, {
+    glyphs: bridgeGlyphs(bridge),
+    family: DEFAULT_FAMILY,
+    sizePx: DEFAULT_SIZE_PX,
+    scrollbackLines: DEFAULT_SCROLLBACK,
+    label: "Game text",
+    openLink: (url) => void bridge.shell("opener.open_url", { url }).catch((error: unknown) => showStatus(errorText(error), true)),
+  });
   screens = await startScreens(bridge, connectBar, {
     connect: (world, config, username) => connect(bridge, relay, world.host, world.port, config, world.id, username),
     disconnect: () => {
@@ -176,14 +186,6 @@ async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Pro
   const settings = screens.settings;
   const current = settings.settings;
 
-  view = new GameView(output, {
-    glyphs: bridgeGlyphs(bridge),
-    family: current.view.fontFamily ?? DEFAULT_FAMILY,
-    sizePx: Math.round(current.view.fontSize * current.view.zoom),
-    scrollbackLines: current.view.scrollbackLines,
-    label: "Game text",
-    openLink: (url) => void bridge.shell("opener.open_url", { url }).catch((error: unknown) => showStatus(errorText(error), true)),
-  });
   applyViewSettings(current);
   settings.subscribe(applyViewSettings);
   // The end-to-end tests and the page benchmark read the view through this.
