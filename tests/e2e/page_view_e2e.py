@@ -181,10 +181,10 @@ def test_search_finds_a_line_scrolled_out_of_sight(program):
         wait_until(lambda: "poeira 399" in page.text(), "the flood of lines")
         check(page.locate("dragao") is None, "the line is out of sight")
         page.type("#input", CONTROL + "f" + NULL)
-        search = wait_until(lambda: page.session.script(
-            "return document.activeElement && document.activeElement.getAttribute('aria-label');"),
-            "the search field")
-        check(search == "Search the scrollback", f"focus on {search!r}")
+        # The search bar is drawn on the next render, and takes the focus then.
+        wait_until(lambda: page.session.script(
+            "return document.activeElement && document.activeElement.getAttribute('aria-label');")
+            == "Search the scrollback", "the focus on the search field")
         page.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
             a for ch in "DRAGAO" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
         wait_until(lambda: page.locate("dragao"), "the match scrolled into sight")

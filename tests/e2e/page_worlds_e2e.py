@@ -6,7 +6,7 @@ import socket
 import sys
 import threading
 
-from harness import Desktop, check, run_named, wait_until
+from harness import Desktop, Failure, check, run_named, wait_until
 
 
 class GameServer:
@@ -68,12 +68,39 @@ class Page:
     def type(self, selector, text, clear=True):
         element = self.wait(selector)
 
+        # A field may still receive its first value from a render in flight: typing counts only
+        # once the field holds exactly what was typed.
         def typed():
             if clear:
                 self.session.call("POST", f"/element/{element}/clear")
+                if self.value(selector) != "":
+                    return False
             self.session.call("POST", f"/element/{element}/value", {"text": text})
-            return True
+            return not clear or self.value(selector) == text
         wait_until(typed, f"typing into {selector}", seconds=10)
+
+    def checked(self, selector):
+        return self.session.script("return document.querySelector(arguments[0]).checked;", selector)
+
+    def set_checked(self, selector, checked):
+        """Clicks the box until it shows the state asked for; a click on a box still being drawn may be lost."""
+        def toggled():
+            if self.checked(selector) == checked:
+                return True
+            self.click(selector)
+            with contextlib.suppress(Failure):
+                wait_until(lambda: self.checked(selector) == checked, f"{selector} to change", seconds=2)
+            return self.checked(selector) == checked
+        wait_until(toggled, f"{selector} {'checked' if checked else 'unchecked'}", seconds=10)
+
+    def open(self, button, shown):
+        """Clicks `button` until `shown` is on the page."""
+        def opened():
+            self.click(button)
+            with contextlib.suppress(Failure):
+                return wait_until(lambda: self.element(shown), f"{shown} on the page", seconds=2)
+            return False
+        wait_until(opened, f"{shown} after a click on {button}", seconds=20)
 
     def value(self, selector):
         return self.session.script("return document.querySelector(arguments[0]).value;", selector)
@@ -125,7 +152,15 @@ def settings_saved(desktop, probe):
             return probe(stored(desktop, "settings.json"))
         except (OSError, ValueError, KeyError, IndexError):
             return False
-    return wait_until(check_file, "the settings saved to settings.json")
+    try:
+        return wait_until(check_file, "the settings saved to settings.json")
+    except Failure as failure:
+        try:
+            with open(os.path.join(desktop.data_folder, "settings.json"), encoding="utf-8") as f:
+                written = f.read()
+        except OSError as error:
+            written = str(error)
+        raise Failure(f"{failure}; the file holds: {written}") from None
 
 
 def test_world_and_settings_survive_a_restart(program):
@@ -134,7 +169,7 @@ def test_world_and_settings_survive_a_restart(program):
         new_world(page, "Arena", "127.0.0.1", 4444, "Hero")
         page.click("#open-settings")
         page.type("#setting-separator", "|")
-        page.click("#setting-beep")
+        page.set_checked("#setting-beep", False)
         page.close_dialog()
         world_id = page.value("#world")
         settings_saved(desktop, lambda s: s["input"]["separator"] == "|" and s["worlds"]["selected"] == world_id
@@ -192,14 +227,14 @@ def test_trigger_made_in_the_editor_highlights_a_line(program):
     script = [b"Uma sala escura.\r\nA wild orc appears.\r\n"]
     with world_on_server(program, script, "Orcs") as (desktop, page, _server):
         page.click("#open-triggers")
-        page.click("#trigger-add")
+        page.open("#trigger-add", "#trigger-pattern")
         page.type("#trigger-pattern", "(orc")
-        page.click("#trigger-regex")
+        page.set_checked("#trigger-regex", True)
         wait_until(lambda: page.text(".field-problem"), "the broken pattern shown at once")
         check(page.session.script("return document.getElementById('trigger-save').disabled;"),
               "a broken pattern cannot be saved")
         page.type("#trigger-pattern", "w(i)ld (\\w+)")
-        page.click("#trigger-fg-on")
+        page.set_checked("#trigger-fg-on", True)
         page.type("#trigger-test", "A wild orc appears.")
         wait_until(lambda: "highlight" in (page.text("#trigger-test-result") or ""), "the test line's answer")
         page.click("#trigger-save")
@@ -208,16 +243,20 @@ def test_trigger_made_in_the_editor_highlights_a_line(program):
         page.close_dialog()
         page.click("#connect")
         wait_until(lambda: "A wild orc appears." in page.game_text(), "the line on the page")
-        colour = page.session.script(
-            "for (const s of document.querySelectorAll('#output span')) if (s.textContent === 'wild orc')"
-            "  return getComputedStyle(s).color; return null;")
-        check(colour == "rgb(255, 255, 85)", f"the matched part is highlighted (found {colour})")
+        # The game view is a canvas: the highlight shows as glyph pixels in the trigger's colour.
+        highlighted = wait_until(lambda: page.session.script(
+            "const c = document.querySelector('#output canvas');"
+            "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "let n = 0; for (let i = 0; i < d.length; i += 4)"
+            "  if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 85) n++;"
+            "return n;"), "glyphs drawn in the highlight colour")
+        check(highlighted > 0, f"the matched part is highlighted ({highlighted} pixels)")
 
 
 def test_alias_expands_typed_lines(program):
     with world_on_server(program, [b"Pronto.\r\n"], "Aliases") as (_desktop, page, server):
         page.click("#open-aliases")
-        page.click("#alias-add")
+        page.open("#alias-add", "#alias-pattern")
         page.type("#alias-pattern", "k")
         page.type("#alias-expansion", "kill $1;look")
         page.type("#alias-test", "k orc")

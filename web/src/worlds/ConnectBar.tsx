@@ -1,6 +1,6 @@
 // The connection screen's bar: choose a saved world, edit where it is, store its password, connect.
 
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
 import type { SettingsStore } from "../settings/store";
 import { useStored } from "../ui/use_stored";
@@ -25,6 +25,15 @@ export function ConnectBar(props: ConnectBarProps) {
   const [stored, setStored] = useState<boolean | null>(null);
   const [password, setPassword] = useState("");
   const [askPassword, setAskPassword] = useState(false);
+  const nameField = useRef<HTMLInputElement>(null);
+  // A new world's name field takes the focus with its made-up name selected, so typing replaces it.
+  const [naming, setNaming] = useState(false);
+  useEffect(() => {
+    if (!naming) return;
+    setNaming(false);
+    nameField.current?.focus();
+    nameField.current?.select();
+  }, [naming, world?.id]);
 
   useEffect(() => {
     setStored(null);
@@ -92,7 +101,10 @@ export function ConnectBar(props: ConnectBarProps) {
           ))}
         </select>
       </label>
-      <button type="button" id="new-world" disabled={props.active} onClick={() => store.update((draft) => void addWorld(draft, world))}>
+      <button type="button" id="new-world" disabled={props.active} onClick={() => {
+          store.update((draft) => void addWorld(draft, world));
+          setNaming(true);
+        }}>
         New
       </button>
       <button
@@ -112,7 +124,7 @@ export function ConnectBar(props: ConnectBarProps) {
         <>
           <label>
             Name{" "}
-            <input id="world-name" size={10} value={world.name} disabled={props.active} aria-invalid={problems.name ? true : undefined}
+            <input id="world-name" ref={nameField} size={10} value={world.name} disabled={props.active} aria-invalid={problems.name ? true : undefined}
               title={problems.name} onInput={(e) => edit((w) => void (w.name = (e.currentTarget as HTMLInputElement).value))} />
           </label>
           <label>
