@@ -213,6 +213,23 @@ class Desktop:
                 shutil.rmtree(self.home, ignore_errors=True)
         return False
 
+    def program_pids(self):
+        """The running copies of the program started for this desktop (found by their private home)."""
+        home = f"HOME={self.env['HOME']}".encode()
+        found = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                if os.path.realpath(f"/proc/{entry}/exe") != os.path.realpath(self.program):
+                    continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    if home in f.read().split(b"\0"):
+                        found.append(int(entry))
+            except OSError:
+                continue
+        return found
+
     @property
     def data_folder(self):
         return os.path.join(self.env["XDG_DATA_HOME"], "com.quorath.client")

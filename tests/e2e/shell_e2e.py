@@ -1,7 +1,9 @@
 """End-to-end tests of the windowed program: the real GTK/WebKit windows under Xvfb, driven
 through WebKitWebDriver. Run one test: shell_e2e.py <program> <test name>."""
+import errno
 import json
 import os
+import select
 import socket
 import struct
 import subprocess
@@ -10,7 +12,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, check, run_named, wait_until  # noqa: E402
+from harness import Desktop, Failure, check, run_named, wait_until  # noqa: E402
 
 
 def png_size(path):
@@ -345,6 +347,53 @@ def test_connecting_from_the_page_shows_the_game_text(program):
             check(server.closed.wait(30), "the connection outlived its window")
     finally:
         server.close()
+
+
+def unanswered_listener():
+    """A loopback listener whose accept queue is full, so a further handshake is never answered."""
+    listener = socket.socket()
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(0)
+    fillers = []
+    for _ in range(8):
+        filler = socket.socket()
+        filler.setblocking(False)
+        fillers.append(filler)
+        if filler.connect_ex(listener.getsockname()) not in (0, errno.EINPROGRESS):
+            break
+        if not select.select([], [filler], [], 0.2)[1]:
+            return listener, fillers
+    raise Failure("the accept queue would not fill")
+
+
+def test_program_exits_when_its_window_closes_on_stalled_connections(program):
+    """One connection waits for a handshake that never comes, one writes to a server that reads nothing."""
+    unanswered, fillers = unanswered_listener()
+    deaf = socket.socket()
+    deaf.bind(("127.0.0.1", 0))
+    deaf.listen(1)
+    try:
+        with Desktop(program) as desktop:
+            session = desktop.start()
+            opened = session.async_script(
+                "const done = arguments[arguments.length - 1];"
+                "const q = window.quorath;"
+                "const open = (port) => q.invoke('connect', {host: '127.0.0.1', port, config: {localEcho: false},"
+                "  worldId: 'quorath', onEvent: q.channel(() => {})});"
+                "open(arguments[0]).catch(() => {});"
+                "open(arguments[1])"
+                "  .then((id) => q.invoke('send_lines', {id, lines: ['x'.repeat(8 << 20)]}).then(() => done({ok: id})))"
+                "  .catch(e => done({err: String(e)}));",
+                unanswered.getsockname()[1], deaf.getsockname()[1])
+            check("ok" in opened, f"the connections opened and the flood handed over ({opened})")
+            check(desktop.program_pids(), "the program runs")
+            desktop.stop()
+            wait_until(lambda: not desktop.program_pids(), "the program to exit after its window closed", seconds=10)
+    finally:
+        for filler in fillers:
+            filler.close()
+        unanswered.close()
+        deaf.close()
 
 
 if __name__ == "__main__":
