@@ -1,11 +1,15 @@
 """Worlds, settings, triggers and aliases in the real window, against a loopback game server."""
 import contextlib
 import json
+import math
 import os
 import socket
+import struct
 import sys
 import threading
+import wave
 
+from dialogs_e2e import type_into, wait_for_dialog
 from harness import Desktop, Failure, check, run_named, wait_until
 
 
@@ -267,6 +271,70 @@ def test_alias_expands_typed_lines(program):
         wait_until(lambda: "Pronto." in page.game_text(), "the game text")
         page.type("#input", "k orc;say oi\ue007", clear=False)
         wait_until(lambda: b"kill orc\r\nlook\r\nsay oi\r\n" in server.received, "the expanded commands at the server")
+
+
+def write_tone(path):
+    """A tenth of a second of a 440 Hz tone, as a PCM WAV file."""
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(8000)
+        w.writeframes(b"".join(struct.pack("<h", int(8000 * math.sin(2 * math.pi * 440 * i / 8000)))
+                               for i in range(800)))
+
+
+def test_trigger_plays_a_chosen_sound(program):
+    script = [b"Uma sala escura.\r\nA wild orc appears.\r\n"]
+    with world_on_server(program, script, "Sounds") as (desktop, page, _server):
+        sound = os.path.join(desktop.home, "sons", "alarme.wav")
+        os.makedirs(os.path.dirname(sound))
+        write_tone(sound)
+        page.click("#open-triggers")
+        page.open("#trigger-add", "#trigger-pattern")
+        page.type("#trigger-pattern", "orc")
+        page.click("#trigger-pick-sound")
+        # The real file chooser: Ctrl+L opens its location field, Return opens the file typed there.
+        dialog = wait_for_dialog(desktop)
+        type_into(desktop, dialog, ("key", "ctrl+l"), ("type", sound), ("key", "Return"))
+        wait_until(lambda: page.text("#trigger-sound") == "alarme.wav", "the chosen sound in the form")
+        page.click("#trigger-save")
+        wait_until(lambda: any(t["actions"].get("sound") == sound for t in stored(desktop, "triggers.json")["triggers"]),
+                   "the trigger with its sound saved")
+        page.close_dialog()
+        page.session.script("window.__played = []; window.addEventListener('quorath:sound',"
+                            " (e) => window.__played.push(e.detail.path));")
+        page.click("#connect")
+        wait_until(lambda: "A wild orc appears." in page.game_text(), "the line on the page")
+        # The page hears of the sound once its bytes, read through the native side, were decoded and started.
+        played = wait_until(lambda: page.session.script("return window.__played;"), "the sound played")
+        check(played == [sound], f"the chosen sound played once ({played})")
+
+
+def test_settings_export_imports_back(program):
+    with Desktop(program) as desktop:
+        page = Page(desktop.start())
+        new_world(page, "Exported", "127.0.0.1", 4321, "Hero")
+        page.click("#open-settings")
+        page.type("#setting-separator", "|")
+        target = os.path.join(desktop.home, "tudo.quorath")
+        page.click("#export-all")
+        dialog = wait_for_dialog(desktop)
+        type_into(desktop, dialog, ("key", "ctrl+a"), ("type", target), ("key", "Return"))
+        wait_until(lambda: f"settings exported to {target}" in (page.text("#status") or ""), "the export confirmed")
+        with open(target, encoding="utf-8") as f:
+            exported = json.load(f)
+        check("settings" in exported["sections"], f"the export holds the settings ({sorted(exported['sections'])})")
+
+        # Changed afterwards, then the export read back: what was exported returns.
+        page.type("#setting-separator", "#")
+        settings_saved(desktop, lambda s: s["input"]["separator"] == "#")
+        page.click("#import-all")
+        dialog = wait_for_dialog(desktop)
+        type_into(desktop, dialog, ("key", "ctrl+l"), ("type", target), ("key", "Return"))
+        wait_until(lambda: "settings imported" in (page.text("#status") or ""), "the import confirmed")
+        check(page.value("#setting-separator") == "|", "the exported separator is back in the screen")
+        settings_saved(desktop, lambda s: s["input"]["separator"] == "|"
+                       and any(w["name"] == "Exported" and w["port"] == 4321 for w in s["worlds"]["list"]))
 
 
 if __name__ == "__main__":
