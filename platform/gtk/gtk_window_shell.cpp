@@ -11,6 +11,7 @@
 #include "platform/bridge/command_call.hpp"
 #include "platform/files/app_data_folder.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/close_after_saving.hpp"
 #include "platform/gtk/gdk_monitors.hpp"
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_reply.hpp"
@@ -90,11 +91,13 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 }
 
 void on_view_close(WebKitWebView*, gpointer data) {
-  gtk_widget_destroy(GTK_WIDGET(static_cast<PageWindow*>(data)->window));
+  close_after_page_saves(*static_cast<PageWindow*>(data));
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  return static_cast<PageWindow*>(data)->closable ? FALSE : TRUE;
+  auto* page = static_cast<PageWindow*>(data);
+  if (page->closable) close_after_page_saves(*page);
+  return TRUE;
 }
 
 void on_window_destroy(GtkWidget*, gpointer data) {

@@ -24,6 +24,8 @@ struct PageWindow final : PluginWindow {
   std::shared_ptr<PageChannels> channels;
   bool always_on_top{false};
   bool closable{true};
+  // Set once a close has begun: the window goes as soon as its page has saved.
+  bool closing{false};
 
   const std::string& label() const override { return window_label; }
   WindowGeometry geometry() const override;

@@ -192,6 +192,17 @@ def test_world_and_settings_survive_a_restart(program):
               "beep on alert survives a restart")
 
 
+def test_a_change_made_as_the_window_closes_is_kept(program):
+    with Desktop(program) as desktop:
+        page = Page(desktop.start())
+        page.click("#open-settings")
+        page.type("#setting-separator", "&")
+        # Closed at once, before the usual moment after a change when settings are written.
+        desktop.stop()
+        wait_until(lambda: not desktop.program_pids(), "the program to exit")
+        check(stored(desktop, "settings.json")["input"]["separator"] == "&", "the change reached settings.json")
+
+
 def test_unreadable_settings_are_kept_and_the_user_told(program):
     with Desktop(program) as desktop:
         os.makedirs(desktop.data_folder, exist_ok=True)

@@ -1,6 +1,7 @@
 // A JSON document that the native side keeps for the page: read once with its load command,
 // saved with its save command a moment after each change and at once when the page goes away.
 
+import { beforeClose } from "../before_close";
 import { errorText, type QuorathBridge } from "../bridge";
 
 export interface DocumentKind<T> {
@@ -28,6 +29,8 @@ export class StoredDocument<T> {
   private held = false;
   private loadProblem: string | null = null;
   private saveProblem: string | null = null;
+  /** The save under way, if any; it never rejects. */
+  private saving: Promise<void> = Promise.resolve();
 
   protected constructor(
     private readonly bridge: QuorathBridge,
@@ -50,6 +53,7 @@ export class StoredDocument<T> {
         `not saved until you choose to start afresh.`;
     }
     const flush = () => void this.flush();
+    beforeClose(() => this.flush());
     window.addEventListener("pagehide", flush);
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") flush();
@@ -97,14 +101,20 @@ export class StoredDocument<T> {
     this.notify();
   }
 
-  /** Saves a pending change now. */
+  /** Saves a pending change now; settles once every save begun so far has ended. */
   async flush(): Promise<void> {
     if (this.timer !== null) {
       clearTimeout(this.timer);
       this.timer = null;
     }
-    if (!this.dirty || this.held) return;
+    await this.saving;
+    if (!this.dirty || this.held) return this.saving;
     this.dirty = false;
+    this.saving = this.save();
+    return this.saving;
+  }
+
+  private async save(): Promise<void> {
     try {
       await this.bridge.invoke(this.kind.save, { [this.kind.argument]: this.current });
       if (this.saveProblem !== null) {

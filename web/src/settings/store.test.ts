@@ -5,15 +5,19 @@ import { SettingsStore } from "./store";
 interface FakeBridge extends QuorathBridge {
   saved: unknown[];
   failSave: string | null;
+  /** While set, a save waits for it before it is stored. */
+  gate: Promise<void> | null;
 }
 
 function fakeBridge(load: () => unknown): FakeBridge {
   const bridge: FakeBridge = {
     saved: [],
     failSave: null,
+    gate: null,
     invoke: async (cmd: string, args?: object) => {
       if (cmd === "load_settings") return load();
       if (cmd === "save_settings") {
+        if (bridge.gate) await bridge.gate;
         if (bridge.failSave !== null) throw bridge.failSave;
         bridge.saved.push(structuredClone((args as { settings: unknown }).settings));
         return null;
@@ -61,6 +65,27 @@ describe("SettingsStore", () => {
     pageEvents.dispatchEvent(new Event("pagehide"));
     await Promise.resolve();
     expect(bridge.saved).toHaveLength(1);
+  });
+
+  it("lets its window close only once a save under way and the latest change are stored", async () => {
+    const bridge = fakeBridge(() => null);
+    const store = await SettingsStore.open(bridge);
+    const separators = () => bridge.saved.map((s) => (s as { input: { separator: string } }).input.separator);
+    let open!: () => void;
+    bridge.gate = new Promise((resolve) => (open = resolve));
+    store.update((d) => void (d.input.separator = "|"));
+    void store.flush();
+    await Promise.resolve();
+    let closed = false;
+    const closing = (window as Window).quorathBeforeClose!().then(() => (closed = true));
+    await Promise.resolve();
+    expect(closed).toBe(false);
+    open();
+    await closing;
+    expect(separators()).toEqual(["|"]);
+    store.update((d) => void (d.input.separator = "#"));
+    await (window as Window).quorathBeforeClose!();
+    expect(separators()).toEqual(["|", "#"]);
   });
 
   it("never writes over an unreadable file until the user chooses to", async () => {
