@@ -44,12 +44,16 @@ std::string missing_field_text(std::string_view field) {
 }
 
 std::string unknown_variant_text(std::string_view name, std::initializer_list<std::string_view> variants) {
-  std::string text = "unknown variant `" + std::string(name) + "`, expected one of ";
+  std::string text = "unknown variant `";
+  text += name;
+  text += "`, expected one of ";
   bool first = true;
   for (std::string_view variant : variants) {
     if (!first) text += ", ";
     first = false;
-    text += "`" + std::string(variant) + "`";
+    text += '`';
+    text += variant;
+    text += '`';
   }
   return text;
 }

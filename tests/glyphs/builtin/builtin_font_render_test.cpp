@@ -86,11 +86,11 @@ TEST(BuiltinFontMetrics, ScaleTheChosenSize) {
   };
   const auto metrics = [](std::int32_t ascent, std::int32_t descent, std::int32_t line_height,
                           std::int32_t cell_width, std::int32_t underline_position,
-                          std::int32_t underline_thickness, bool bold) {
+                          std::int32_t underline_thickness, bool bold) noexcept {
     return FontMetrics{"Quorath Mono", ascent, descent, line_height,        cell_width,
                        true,           true,   bold,    underline_position, underline_thickness};
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       {{"Quorath Mono", 13}, metrics(11, 2, 13, 8, 1, 1, false)},
       {{"QUORATH MONO", 16, true}, metrics(13, 3, 16, 9, 1, 1, true)},
       {{"quorath mono", 20}, metrics(16, 4, 20, 12, 2, 1, false)},
