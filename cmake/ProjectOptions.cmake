@@ -6,6 +6,11 @@ option(QUORATH_WERROR "Treat compiler warnings as errors" OFF)
 add_library(quorath_defaults INTERFACE)
 target_compile_options(quorath_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion $<$<BOOL:${QUORATH_WERROR}>:-Werror>)
+# g++ 12 at -O3 reports every `"text" + std::string&&` as an overlapping memcpy inside libstdc++
+# (GCC bug 105329, fixed in g++ 13); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(quorath_defaults INTERFACE -Wno-restrict)
+endif()
 
 if(QUORATH_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
