@@ -3,7 +3,7 @@
 namespace quorath {
 namespace {
 
-constexpr guint page_save_limit_ms = 1000;
+constexpr guint page_save_limit_ms = 2000;
 
 // The page's own hook; a page without one closes at once.
 constexpr const char* save_before_close =

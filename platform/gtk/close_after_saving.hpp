@@ -5,7 +5,7 @@
 
 namespace quorath {
 
-// Asks the page to save, then destroys the window once the page answers, or after a second
+// Asks the page to save, then destroys the window once the page answers, or after two seconds
 // for a page that does not answer. A second request while one is pending changes nothing.
 void close_after_page_saves(PageWindow& page);
 

@@ -34,6 +34,24 @@ def free_port():
         return s.getsockname()[1]
 
 
+def find_element(session, selector):
+    found = session.call("POST", "/element", {"using": "css selector", "value": selector})
+    return list(found.values())[0]
+
+
+def fill(session, selector, text):
+    """Replaces a field's text as typed keys. A field may still receive its first value from a
+    render in flight, so it counts only once the field holds exactly the text."""
+    def filled():
+        element = find_element(session, selector)
+        session.call("POST", f"/element/{element}/clear")
+        if session.script("return document.querySelector(arguments[0]).value;", selector) != "":
+            return False
+        session.call("POST", f"/element/{element}/value", {"text": text})
+        return session.script("return document.querySelector(arguments[0]).value;", selector) == text
+    wait_until(filled, f"typing into {selector}", seconds=10)
+
+
 def wait_until(probe, what, seconds=30.0, interval=0.1):
     """Polls probe() until it returns something truthy; the deadline only bounds a hang."""
     deadline = time.monotonic() + seconds

@@ -7,7 +7,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, check, main, wait_until  # noqa: E402
+from harness import Desktop, check, fill, main, wait_until  # noqa: E402
 from shell_e2e import install_url_recorder  # noqa: E402
 
 ESC = b"\x1b"
@@ -53,8 +53,7 @@ class Page:
 
     def connect(self, port):
         for selector, value in (("#host", "127.0.0.1"), ("#port", str(port))):
-            self.session.call("POST", f"/element/{self.element(selector)}/clear")
-            self.type(selector, value)
+            fill(self.session, selector, value)
         self.session.call("POST", f"/element/{self.element('#connect')}/click")
         wait_until(lambda: self.session.script("return document.getElementById('status').textContent;")
                    .startswith("connected"), "the connection")

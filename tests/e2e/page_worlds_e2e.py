@@ -10,7 +10,7 @@ import threading
 import wave
 
 from dialogs_e2e import type_into, wait_for_dialog
-from harness import Desktop, Failure, check, run_named, wait_until
+from harness import Desktop, Failure, check, fill, run_named, wait_until
 
 
 class GameServer:
@@ -71,17 +71,10 @@ class Page:
 
     def type(self, selector, text, clear=True):
         element = self.wait(selector)
-
-        # A field may still receive its first value from a render in flight: typing counts only
-        # once the field holds exactly what was typed.
-        def typed():
-            if clear:
-                self.session.call("POST", f"/element/{element}/clear")
-                if self.value(selector) != "":
-                    return False
+        if clear:
+            fill(self.session, selector, text)
+        else:
             self.session.call("POST", f"/element/{element}/value", {"text": text})
-            return not clear or self.value(selector) == text
-        wait_until(typed, f"typing into {selector}", seconds=10)
 
     def checked(self, selector):
         return self.session.script("return document.querySelector(arguments[0]).checked;", selector)

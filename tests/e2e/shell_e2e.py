@@ -12,7 +12,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, Failure, check, run_named, wait_until  # noqa: E402
+from harness import Desktop, Failure, check, fill, run_named, wait_until  # noqa: E402
 
 
 def png_size(path):
@@ -334,8 +334,7 @@ def test_connecting_from_the_page_shows_the_game_text(program):
                 return list(found.values())[0]
 
             for selector, value in (("#host", "127.0.0.1"), ("#port", str(server.port))):
-                session.call("POST", f"/element/{element(selector)}/clear")
-                session.call("POST", f"/element/{element(selector)}/value", {"text": value})
+                fill(session, selector, value)
             session.call("POST", f"/element/{element('#connect')}/click")
             # The game view is a canvas; its text alternative holds what it shows.
             wait_until(lambda: "Welcome to the test realm!" in session.script(
