@@ -1,31 +1,48 @@
 #include "platform/gtk/page_channels.hpp"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "platform/gtk/main_thread.hpp"
 
 namespace quorath {
+namespace {
+
+// Runs in the page with the arguments as local names: `heads` is JSON text, one [channel,
+// sequence, length] per message or [channel] for an end; `texts` is the messages' texts back to
+// back, each `length` UTF-16 code units long. (The call takes no arrays of texts.)
+constexpr std::string_view deliver_body =
+    "window.quorath&&window.quorath.__deliver(JSON.parse(heads),texts);";
+
+// The length of valid UTF-8 text in UTF-16 code units: the page's string lengths.
+std::size_t utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  for (unsigned char byte : text) {
+    if ((byte & 0xc0) != 0x80) units += 1;
+    if (byte >= 0xf0) units += 1;
+  }
+  return units;
+}
+
+} // namespace
 
 PageChannels::PageChannels(WebKitWebView* view) : m_view(view) {}
 
 bool PageChannels::deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) {
-  // The message is JSON text written by the program itself, so it is a valid script
-  // expression as it stands and goes into the call unchanged.
-  std::string item = "[" + std::to_string(channel_id) + "," + std::to_string(sequence) + ",";
-  item.append(json_text);
-  item += "]";
-  return queue(std::move(item));
+  return queue(Item{channel_id, sequence, std::string(json_text)});
 }
 
 void PageChannels::end(std::uint64_t channel_id) {
-  (void)queue("[" + std::to_string(channel_id) + "]");
+  (void)queue(Item{channel_id, std::nullopt, {}});
 }
 
-bool PageChannels::queue(std::string item) {
+bool PageChannels::queue(Item item) {
   bool schedule = false;
   {
     std::lock_guard lock(m_mutex);
     if (m_closed) return false;
-    if (!m_batch.empty()) m_batch += ",";
-    m_batch += item;
+    m_items.push_back(std::move(item));
     schedule = !std::exchange(m_drain_scheduled, true);
   }
   if (schedule) {
@@ -33,7 +50,7 @@ bool PageChannels::queue(std::string item) {
     if (!post_to_main([self = shared_from_this()] { self->drain(); })) {
       std::lock_guard lock(m_mutex);
       m_closed = true;
-      m_batch.clear();
+      m_items.clear();
       return false;
     }
   }
@@ -41,25 +58,73 @@ bool PageChannels::queue(std::string item) {
 }
 
 void PageChannels::drain() {
-  std::string batch;
+  std::vector<Item> batch;
   {
     std::lock_guard lock(m_mutex);
     m_drain_scheduled = false;
-    if (m_closed) return;
-    batch.swap(m_batch);
+    if (m_closed || m_in_flight) return;
+    std::size_t bytes = 0;
+    while (!m_items.empty() && (batch.empty() || bytes + m_items.front().text.size() <= call_bytes)) {
+      bytes += m_items.front().text.size();
+      batch.push_back(std::move(m_items.front()));
+      m_items.pop_front();
+    }
+    m_in_flight = !batch.empty();
   }
   if (batch.empty()) return;
-  std::string script = "window.quorath&&window.quorath.__deliver([";
-  script += batch;
-  script += "]);";
-  webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
+  std::string heads = "[";
+  std::string texts;
+  for (Item& item : batch) {
+    if (heads.size() > 1) heads += ",";
+    heads += "[" + std::to_string(item.channel);
+    if (item.sequence) {
+      if (!g_utf8_validate(item.text.data(), static_cast<gssize>(item.text.size()), nullptr)) {
+        gchar* valid = g_utf8_make_valid(item.text.data(), static_cast<gssize>(item.text.size()));
+        item.text = valid;
+        g_free(valid);
+      }
+      heads += "," + std::to_string(*item.sequence) + "," + std::to_string(utf16_length(item.text));
+      texts += item.text;
+    }
+    heads += "]";
+  }
+  heads += "]";
+  GVariantBuilder arguments;
+  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&arguments, "{sv}", "heads", g_variant_new_string(heads.c_str()));
+  g_variant_builder_add(&arguments, "{sv}", "texts",
+                        g_variant_new_take_string(g_strndup(texts.data(), texts.size())));
+  // One call at a time: the next batch goes when the page has taken this one, so that the page
+  // is never handed more than it can read before its next frame.
+  auto* self = new std::shared_ptr<PageChannels>(shared_from_this());
+  webkit_web_view_call_async_javascript_function(
+      m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()),
+      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      +[](GObject* view, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<PageChannels>> owner(
+            static_cast<std::shared_ptr<PageChannels>*>(data));
+        if (JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
+          g_object_unref(value);
+        (*owner)->delivered();
+      },
+      self);
+}
+
+void PageChannels::delivered() {
+  bool more = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_in_flight = false;
+    more = !m_closed && !m_items.empty();
+  }
+  if (more) drain();
 }
 
 void PageChannels::close() {
   std::lock_guard lock(m_mutex);
   m_closed = true;
-  m_batch.clear();
+  m_items.clear();
 }
 
 } // namespace quorath

@@ -1,10 +1,16 @@
 #pragma once
-// The native end of one page load's channels. Messages from any thread are queued; one drain on
-// the event-loop thread hands everything queued since the last drain to the page in a single
-// script call, which keeps their order and costs one call per batch instead of one per message.
+// The native end of one page load's channels. Messages from any thread are queued; a drain on the
+// event-loop thread hands them to the page in order, a bounded amount per script call and one
+// call at a time. Each
+// message goes over as a string argument of the call, not as script source: the page then only
+// copies the text, and parses it when it gets to it, so that a flood never becomes one long
+// script for the page to compile.
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,14 +32,26 @@ class PageChannels final : public ChannelSink, public std::enable_shared_from_th
   // Event-loop thread only.
   void close();
 
+  // Text handed to the page in one script call, at most (a larger single message goes alone).
+  static constexpr std::size_t call_bytes = 1 << 20;
+
  private:
-  bool queue(std::string item);
+  struct Item {
+    std::uint64_t channel;
+    std::optional<std::uint64_t> sequence; // none for the channel's end
+    std::string text;
+  };
+
+  bool queue(Item item);
   void drain();
+  // The page has run the last call (or the call failed): the next batch may go.
+  void delivered();
 
   WebKitWebView* m_view;
   std::mutex m_mutex;
-  std::string m_batch; // the array elements queued so far, comma-separated
+  std::deque<Item> m_items;
   bool m_drain_scheduled{false};
+  bool m_in_flight{false};
   bool m_closed{false};
 };
 

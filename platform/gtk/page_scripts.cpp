@@ -49,17 +49,19 @@ constexpr std::string_view bridge_body = R"JS(
   const channels = new Map();
   let nextChannel = 1;
 
-  function deliverOne(entry, id, item) {
-    if (item.length === 1) {
+  // `head` is [channel, sequence, length] for a message, whose JSON text is `text`, or [channel] for
+  // the channel's end. A channel made with {text: true} gets the text itself, to parse later.
+  function deliverOne(entry, id, head, text) {
+    if (head.length === 1) {
       entry.ended = true;
     } else {
-      entry.pending.set(item[1], item[2]);
+      entry.pending.set(head[1], text);
     }
     while (entry.pending.has(entry.next)) {
       const message = entry.pending.get(entry.next);
       entry.pending.delete(entry.next);
       entry.next += 1;
-      try { entry.onMessage(message); } catch (error) { console.error(error); }
+      try { entry.onMessage(entry.text ? message : JSON.parse(message)); } catch (error) { console.error(error); }
     }
     if (entry.ended && entry.pending.size === 0) {
       channels.delete(id);
@@ -79,10 +81,11 @@ constexpr std::string_view bridge_body = R"JS(
         throw "the answer of " + cmd + " is not raw bytes";
       });
     },
-    channel: function (onMessage, onEnd) {
+    channel: function (onMessage, onEnd, options) {
       if (typeof onMessage !== "function") throw new TypeError("channel needs a message function");
       const id = nextChannel++;
-      channels.set(id, { onMessage: onMessage, onEnd: onEnd, next: 0, pending: new Map(), ended: false });
+      const text = !!(options && options.text);
+      channels.set(id, { onMessage: onMessage, onEnd: onEnd, text: text, next: 0, pending: new Map(), ended: false });
       return "channel:" + id;
     },
     shell: function (op, args) {
@@ -91,10 +94,12 @@ constexpr std::string_view bridge_body = R"JS(
   };
   Object.defineProperty(bridge, "label", { value: LABEL, enumerable: true });
   Object.defineProperty(bridge, "__deliver", {
-    value: function (items) {
-      for (const item of items) {
-        const entry = channels.get(item[0]);
-        if (entry) deliverOne(entry, item[0], item);
+    value: function (heads, texts) {
+      let at = 0;
+      for (const head of heads) {
+        const text = head.length === 1 ? undefined : texts.slice(at, (at += head[2]));
+        const entry = channels.get(head[0]);
+        if (entry) deliverOne(entry, head[0], head, text);
       }
     },
   });

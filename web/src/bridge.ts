@@ -5,8 +5,11 @@ export interface QuorathBridge {
   invoke(cmd: string, args?: object): Promise<unknown>;
   /** For commands that answer raw bytes. */
   invokeBytes(cmd: string, args?: object): Promise<Uint8Array>;
-  /** Creates a channel for native messages; the text returned is the command argument. */
-  channel(onMessage: (message: unknown) => void, onEnd?: () => void): string;
+  /**
+   * Creates a channel for native messages; the text returned is the command argument. With
+   * `{ text: true }` each message comes as its JSON text, for the page to parse when it suits it.
+   */
+  channel(onMessage: (message: unknown) => void, onEnd?: () => void, options?: { text?: boolean }): string;
   /** The shell's own page operations. */
   shell(op: string, args?: object): Promise<unknown>;
   /** The label of the window that holds this page, when the shell tells it. */

@@ -5,6 +5,7 @@
 import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
 import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
+import { EventScanner } from "./event_scan";
 import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
 import { InputHistory } from "./input/history";
 import { InputLine } from "./input/input_line";
@@ -111,14 +112,45 @@ function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: st
   const own: Connection = { id: null, target: `${host}:${port}`, state: "idle", comm: new CommAssembler() };
   connection = own;
   setState("connecting");
-  const onEvent = bridge.channel(
-    (message) => {
-      const event = asConnectionEvent(message);
+  // Messages wait as text and are read one at a time when the view has shown the ones before,
+  // so that a flood is parsed a frame's worth at a time, not all in the task that delivered it.
+  // null stands for the channel's end, which comes after every message.
+  const inbox: (string | null)[] = [];
+  let read = 0;
+  const scanner = new EventScanner();
+  view.setSource({
+    get waiting() {
+      return read < inbox.length;
+    },
+    next() {
+      const text = inbox[read];
+      inbox[read++] = "";
+      if (read === inbox.length) inbox.length = read = 0;
+      if (text === null) {
+        if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
+        return;
+      }
+      const events = scanner.scan(text);
+      let event: ConnectionEvent | null = events && { kind: "events", events };
+      try {
+        event ??= asConnectionEvent(JSON.parse(text));
+      } catch {
+        // Not JSON: dropped like any message of an unknown shape.
+      }
       if (event) onConnectionEvent(bridge, own, event, relay);
     },
-    () => {
-      if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
+  });
+  const onEvent = bridge.channel(
+    (message) => {
+      if (typeof message !== "string") return;
+      inbox.push(message);
+      view.wake();
     },
+    () => {
+      inbox.push(null);
+      view.wake();
+    },
+    { text: true },
   );
   return bridge
     .invoke("connect", { host, port, config, worldId, username, onEvent })

@@ -7,18 +7,20 @@ import type { SessionEvent, TextStyle } from "../events";
 import type { ScrollAction } from "./viewport";
 import { onNextFrame } from "./frame";
 import { LineFeed, NOTICE_STYLE, type LineListener, type ViewOp } from "./line_feed";
+import { SliceQueue, type WorkSource } from "./slices";
 import { TerminalView, type TerminalOptions } from "./terminal_view";
 
 /** Work per frame; the rest of a frame is the browser's, for input and painting. */
-const BUDGET_MS = 6;
-
-type Pending = { events: readonly SessionEvent[]; next: number } | { local: string; style: TextStyle };
+const BUDGET_MS = 8;
+/** Events applied in one slice. */
+const SLICE_EVENTS = 512;
 
 export class GameView {
   readonly terminal: TerminalView;
   private readonly listeners: LineListener[] = [];
   private readonly lineFeed = new LineFeed(this.listeners);
-  private readonly pending: Pending[] = [];
+  private readonly work = new SliceQueue(() => performance.now());
+  private readonly ops: ViewOp[] = [];
   private scheduled = false;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
@@ -31,16 +33,39 @@ export class GameView {
     return () => this.listeners.splice(this.listeners.indexOf(listener) >>> 0, 1);
   }
 
+  /**
+   * Messages still to be read: the view takes the next one when it has shown everything before
+   * it, within its budget; call `wake` when one arrives.
+   */
+  setSource(source: WorkSource): void {
+    this.work.setSource(source);
+  }
+
+  wake(): void {
+    this.schedule();
+  }
+
   /** A line of the client's own, after everything received so far. */
   appendLocal(text: string, style: TextStyle = NOTICE_STYLE): void {
-    this.pending.push({ local: text, style });
+    this.work.add(() => {
+      this.lineFeed.local(text, style, this.ops);
+      this.show();
+      return true;
+    });
     this.schedule();
   }
 
   /** The main stream's events of one message, applied with the next frames. */
   feed(events: readonly SessionEvent[]): void {
     if (events.length === 0) return;
-    this.pending.push({ events, next: 0 });
+    let next = 0;
+    this.work.add(() => {
+      const end = Math.min(events.length, next + SLICE_EVENTS);
+      for (let i = next; i < end; i++) this.lineFeed.push(events[i], this.ops);
+      next = end;
+      this.show();
+      return end === events.length;
+    });
     this.schedule();
   }
 
@@ -63,32 +88,16 @@ export class GameView {
   }
 
   private apply(budget: number): void {
-    const start = performance.now();
-    const ops: ViewOp[] = [];
-    while (this.pending.length > 0) {
-      const item = this.pending[0];
-      if ("local" in item) {
-        this.lineFeed.local(item.local, item.style, ops);
-        this.pending.shift();
-      } else {
-        // Events in slices, so that one huge message is spread over frames too.
-        const end = Math.min(item.events.length, item.next + 512);
-        for (let i = item.next; i < end; i++) this.lineFeed.push(item.events[i], ops);
-        item.next = end;
-        if (end === item.events.length) this.pending.shift();
-      }
-      this.show(ops);
-      if (performance.now() - start >= budget) break;
-    }
+    const more = this.work.run(budget);
     this.terminal.setOpen(this.lineFeed.open);
-    if (this.pending.length > 0) this.schedule();
+    if (more) this.schedule();
   }
 
-  private show(ops: ViewOp[]): void {
-    for (const op of ops) {
+  private show(): void {
+    for (const op of this.ops) {
       if (op.op === "clear") this.terminal.clearScreen();
       else this.terminal.push(op.line);
     }
-    ops.length = 0;
+    this.ops.length = 0;
   }
 }

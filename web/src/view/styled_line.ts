@@ -26,7 +26,7 @@ export interface GameLine extends StyledLine {
 const STYLE_KEYS = ["fg", "bg", "bold", "italic", "underline", "strike"] as const;
 
 export function sameStyle(a: TextStyle, b: TextStyle): boolean {
-  return STYLE_KEYS.every((key) => a[key] === b[key]);
+  return a === b || STYLE_KEYS.every((key) => a[key] === b[key]);
 }
 
 /** Appends text in a style, joining the last run when the style is the same. */

@@ -5,12 +5,16 @@ import type { TextStyle } from "../events";
 export class StyleTable {
   private readonly ids = new Map<string, number>();
   private readonly styles: TextStyle[] = [];
+  // Styles read from the session's messages are shared, frozen objects: most lookups end here.
+  private readonly known = new WeakMap<TextStyle, number>();
 
   constructor() {
     this.intern({});
   }
 
   intern(style: TextStyle): number {
+    const known = this.known.get(style);
+    if (known !== undefined) return known;
     const key = `${style.fg ?? ""}/${style.bg ?? ""}/${style.bold ? 1 : 0}${style.italic ? 1 : 0}${style.underline ? 1 : 0}${style.strike ? 1 : 0}`;
     let id = this.ids.get(key);
     if (id === undefined) {
@@ -18,6 +22,7 @@ export class StyleTable {
       this.styles.push(Object.freeze({ ...style }));
       this.ids.set(key, id);
     }
+    if (Object.isFrozen(style)) this.known.set(style, id);
     return id;
   }
 

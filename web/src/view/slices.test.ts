@@ -1,0 +1,82 @@
+import { describe, expect, it } from "vitest";
+import { SliceQueue, type WorkSource } from "./slices";
+
+/** A clock that only moves when a slice says how long it took. */
+function setup() {
+  let time = 0;
+  const log: string[] = [];
+  const queue = new SliceQueue(() => time);
+  /** A job of `slices` slices, each `cost` ms long. */
+  const job = (name: string, slices: number, cost: number) => {
+    let done = 0;
+    return () => {
+      time += cost;
+      log.push(`${name}${++done}`);
+      return done === slices;
+    };
+  };
+  return { queue, log, job, advance: (ms: number) => (time += ms) };
+}
+
+describe("slices within a frame's budget", () => {
+  it.each<{ name: string; jobs: [string, number, number][]; budget: number; frames: string[][] }>([
+    { name: "small jobs share one frame", jobs: [["a", 1, 1], ["b", 2, 1]], budget: 6, frames: [["a1", "b1", "b2"]] },
+    { name: "a long job goes on in the next frame", jobs: [["a", 4, 2]], budget: 4, frames: [["a1", "a2"], ["a3", "a4"]] },
+    { name: "order is kept across frames", jobs: [["a", 2, 3], ["b", 1, 1]], budget: 3, frames: [["a1"], ["a2"], ["b1"]] },
+    { name: "a slice over the budget still runs alone", jobs: [["a", 2, 10]], budget: 6, frames: [["a1"], ["a2"]] },
+    { name: "nothing queued runs nothing", jobs: [], budget: 6, frames: [[]] },
+  ])("$name", ({ jobs, budget, frames }) => {
+    const { queue, log, job } = setup();
+    for (const [name, slices, cost] of jobs) queue.add(job(name, slices, cost));
+    const seen: string[][] = [];
+    let more = true;
+    while (more && seen.length < 10) {
+      more = queue.run(budget);
+      seen.push(log.splice(0));
+    }
+    expect(seen).toEqual(frames);
+    expect(queue.busy).toBe(false);
+  });
+
+  it("takes from the source only when the queued jobs are done", () => {
+    const { queue, log, job } = setup();
+    const messages = ["m", "n"];
+    const source: WorkSource = {
+      get waiting() {
+        return messages.length > 0;
+      },
+      next() {
+        const name = messages.shift()!;
+        log.push(`read ${name}`);
+        queue.add(job(name, 2, 1));
+      },
+    };
+    queue.setSource(source);
+    queue.add(job("a", 1, 1));
+    expect(queue.busy).toBe(true);
+    expect(queue.run(3)).toBe(true);
+    expect(log.splice(0)).toEqual(["a1", "read m", "m1", "m2"]);
+    expect(queue.run(100)).toBe(false);
+    expect(log.splice(0)).toEqual(["read n", "n1", "n2"]);
+    expect(queue.busy).toBe(false);
+  });
+
+  it("reading a message that adds no job counts against the budget too", () => {
+    const { queue, log, advance } = setup();
+    let left = 3;
+    queue.setSource({
+      get waiting() {
+        return left > 0;
+      },
+      next() {
+        left -= 1;
+        advance(2);
+        log.push("read");
+      },
+    });
+    expect(queue.run(4)).toBe(true);
+    expect(log.splice(0)).toEqual(["read", "read"]);
+    expect(queue.run(4)).toBe(false);
+    expect(log.splice(0)).toEqual(["read"]);
+  });
+});

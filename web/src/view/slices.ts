@@ -1,0 +1,51 @@
+// Work done a slice at a time within a budget per animation frame, so that however much is
+// waiting, no task of the page keeps it from reading keys for longer than a frame.
+
+/** One job: does a slice of its work and says whether it is finished. */
+export type Job = () => boolean;
+
+/** Where further work comes from when the queue runs dry (messages still to be read). */
+export interface WorkSource {
+  readonly waiting: boolean;
+  /** Takes one piece; it may add jobs to the queue. */
+  next(): void;
+}
+
+export class SliceQueue {
+  private readonly jobs: Job[] = [];
+  private source: WorkSource | null = null;
+
+  constructor(private readonly now: () => number) {}
+
+  /** Work is left: queued jobs, or a source with something waiting. */
+  get busy(): boolean {
+    return this.jobs.length > 0 || (this.source?.waiting ?? false);
+  }
+
+  add(job: Job): void {
+    this.jobs.push(job);
+  }
+
+  setSource(source: WorkSource): void {
+    this.source = source;
+  }
+
+  /**
+   * Runs slices in order, the queued jobs before anything new from the source, until `budget`
+   * milliseconds have passed; at least one slice runs. Says whether work is left.
+   */
+  run(budget: number): boolean {
+    const start = this.now();
+    for (;;) {
+      const job = this.jobs[0];
+      if (job) {
+        if (job()) this.jobs.shift();
+      } else if (this.source?.waiting) {
+        this.source.next();
+      } else {
+        return false;
+      }
+      if (this.now() - start >= budget) return this.busy;
+    }
+  }
+}
