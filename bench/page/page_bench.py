@@ -111,6 +111,13 @@ def web_process(desktop):
     return None
 
 
+def cpu_seconds(pid):
+    """User and system time of a process so far: what it cost, whatever else the machine runs."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def rss_mib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -137,6 +144,7 @@ def page_run(desktop, session, server, element):
                    "b.longestGap = 0; b.doneAt = 0; b.typedAt = 0; b.last = performance.now(); b.active = true;", LINES)
     web = web_process(desktop)
     before = rss_mib(web)
+    cpu_before = cpu_seconds(web)
     typed_before = len(server.typed_at)
     server.go.release()
     time.sleep(0.3)
@@ -144,6 +152,7 @@ def page_run(desktop, session, server, element):
     wait_until(lambda: session.script("return window.__bench.doneAt;"), "the last line painted", seconds=300)
     probe = session.script("return window.__bench;")
     wait_until(lambda: len(server.typed_at) > typed_before, "the typed line at the server", seconds=60)
+    cpu = cpu_seconds(web) - cpu_before
     time.sleep(1.0)
     return {
         "last line painted (s)": (probe["doneAt"] / 1000) - server.first_byte[-1],
@@ -151,6 +160,7 @@ def page_run(desktop, session, server, element):
         "typed line at the server (ms)": (server.typed_at[typed_before] - probe["typedAt"] / 1000) * 1000,
         "web process growth (MiB)": rss_mib(web) - before,
         "web process RSS (MiB)": rss_mib(web),
+        "web process CPU time (s)": cpu,
     }
 
 

@@ -6,6 +6,7 @@
 import type { RoutedEvent, TextStyle } from "./events";
 
 const PREFIX = '{"kind":"events","events":[';
+const MAIN_HEAD = '{"sink":"main","t":"';
 const TEXT_HEAD = '{"sink":"main","t":"text","text":';
 const STYLE_HEAD = ',"style":{';
 const BREAK = '{"sink":"main","t":"break"}';
@@ -73,12 +74,13 @@ export class EventScanner {
     let at = PREFIX.length;
     if (text.charCodeAt(at) === 0x5d) return text.length === at + 2 && text.endsWith("]}") ? events : null;
     for (;;) {
-      let next: number;
-      if (text.startsWith(BREAK, at)) {
+      let next = -1;
+      const main = text.startsWith(MAIN_HEAD, at);
+      if (main && text.startsWith(BREAK, at)) {
         events.push(BREAK_EVENT);
         next = at + BREAK.length;
       } else {
-        next = text.startsWith(TEXT_HEAD, at) ? this.textItem(text, at, events) : -1;
+        if (main && text.startsWith(TEXT_HEAD, at)) next = this.textItem(text, at, events);
         if (next < 0) {
           next = valueEnd(text, at);
           if (next < 0) return null;

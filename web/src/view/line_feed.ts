@@ -59,13 +59,14 @@ export class LineFeed {
 
   /** Hands the open line to the listeners and starts a new one; a gagged line comes back empty. */
   private take(): StyledLine {
-    const line: GameLine = { ...this.open, gagged: false };
+    const open = this.open;
     this.open = emptyLine();
-    if (line.text === "" && line.runs.length === 0) return line;
+    if ((open.text === "" && open.runs.length === 0) || this.listeners.length === 0) return open;
+    const line: GameLine = { text: open.text, runs: open.runs, source: open.source, gagged: false };
     for (const listener of this.listeners) {
       listener(line);
       if (line.gagged) return emptyLine("local");
     }
-    return { text: line.text, runs: line.runs, source: line.source };
+    return line;
   }
 }

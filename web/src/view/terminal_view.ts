@@ -47,6 +47,7 @@ interface ScreenRow {
 const PADDING = 4;
 const WHEEL_ROWS = 3;
 const WRAP_CACHE = 8192;
+const LINES_PAINT_MS = 50;
 
 export class TerminalView {
   readonly element: HTMLElement;
@@ -81,6 +82,7 @@ export class TerminalView {
   private current: Match | null = null;
   private review: number | null = null;
   private frameRequested = false;
+  private urgent = false;
   private lastActivity = 0;
   private resizeObserver: ResizeObserver | null = null;
 
@@ -99,7 +101,9 @@ export class TerminalView {
     this.marker.hidden = true;
     host.append(this.canvas, this.marker);
     this.mirror = new TextMirror(host, options.label);
-    const context = this.canvas.getContext("2d", { alpha: false });
+    // Drawn from pixels the page computes: a canvas kept in memory takes them without a round trip
+    // through the graphics driver, which under software rendering costs more than the drawing.
+    const context = this.canvas.getContext("2d", { alpha: false, willReadFrequently: true });
     if (!context) throw new Error("no 2D canvas");
     this.context = context;
     this.listen();
@@ -113,7 +117,7 @@ export class TerminalView {
     this.lines.push(toRecord(line, this.styles));
     this.stats.linesAdded += 1;
     this.mirror.add(line.text);
-    this.changed();
+    this.changed(false);
   }
 
   /** The line still being written (a prompt), shown after the last line; null or empty for none. */
@@ -123,7 +127,7 @@ export class TerminalView {
     this.open = next;
     this.wraps.delete(this.lines.end);
     this.linkCache.delete(this.lines.end);
-    this.changed();
+    this.changed(false);
   }
 
   /** Clears the visible screen; the scrollback keeps every line. */
@@ -298,11 +302,22 @@ export class TerminalView {
     return starts;
   }
 
-  private changed(): void {
+  /**
+   * Asks for a paint with the next frame. New lines alone are painted at most every
+   * LINES_PAINT_MS: in a flood that is still a steady picture, and the frames between are left
+   * to reading the flood and to the keys. Anything the user did is painted with the next frame.
+   */
+  private changed(urgent = true): void {
+    this.urgent ||= urgent;
     if (this.frameRequested) return;
     this.frameRequested = true;
     onNextFrame(() => {
       this.frameRequested = false;
+      if (!this.urgent && performance.now() - this.stats.lastPaint < LINES_PAINT_MS) {
+        this.changed(false);
+        return;
+      }
+      this.urgent = false;
       this.paint();
     });
   }
