@@ -3,7 +3,8 @@
 A loopback flood server sends 100,000 mixed coloured lines to the page, once into a fresh page and
 once more into the full scrollback. For each run: the time from the first byte sent to the last
 line painted, the longest gap between the page's frames during the flood, the time for a line
-typed during the flood to reach the server, and the web process's memory growth. Beside it, the
+typed during the flood to reach the server, and the web process's memory growth (and its CPU time,
+which the machine's other work changes much less than the times). Beside it, the
 headless native side alone on the same flood (first byte to the last line's "events" message).
 Run: bash tools/bench.sh page (or python3 bench/page/page_bench.py <quorath-client>)."""
 import json

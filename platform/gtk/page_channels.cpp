@@ -95,7 +95,7 @@ void PageChannels::drain() {
   g_variant_builder_add(&arguments, "{sv}", "texts",
                         g_variant_new_take_string(g_strndup(texts.data(), texts.size())));
   // One call at a time: the next batch goes when the page has taken this one, so that the page
-  // is never handed more than it can read before its next frame.
+  // is never handed more than it asks for.
   auto* self = new std::shared_ptr<PageChannels>(shared_from_this());
   webkit_web_view_call_async_javascript_function(
       m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()),

@@ -50,8 +50,9 @@ constexpr std::string_view bridge_body = R"JS(
   let nextChannel = 1;
 
   // `head` is [channel, sequence, length] for a message, whose JSON text is `text`, or [channel] for
-  // the channel's end. A channel made with {text: true} gets the text itself, to parse later.
-  function deliverOne(entry, id, head, text) {
+  // the channel's end. A channel made with {text: true} gets the text itself, to parse later. A
+  // promise that onMessage returns holds back the next delivery until it settles.
+  function deliverOne(entry, id, head, text, waits) {
     if (head.length === 1) {
       entry.ended = true;
     } else {
@@ -61,7 +62,10 @@ constexpr std::string_view bridge_body = R"JS(
       const message = entry.pending.get(entry.next);
       entry.pending.delete(entry.next);
       entry.next += 1;
-      try { entry.onMessage(entry.text ? message : JSON.parse(message)); } catch (error) { console.error(error); }
+      try {
+        const result = entry.onMessage(entry.text ? message : JSON.parse(message));
+        if (result && typeof result.then === "function") waits.push(result);
+      } catch (error) { console.error(error); }
     }
     if (entry.ended && entry.pending.size === 0) {
       channels.delete(id);
@@ -96,11 +100,14 @@ constexpr std::string_view bridge_body = R"JS(
   Object.defineProperty(bridge, "__deliver", {
     value: function (heads, texts) {
       let at = 0;
+      const waits = [];
       for (const head of heads) {
         const text = head.length === 1 ? undefined : texts.slice(at, (at += head[2]));
         const entry = channels.get(head[0]);
-        if (entry) deliverOne(entry, head[0], head, text);
+        if (entry) deliverOne(entry, head[0], head, text, waits);
       }
+      if (waits.length > 0) return Promise.all(waits).then(function () { return null; }, function () { return null; });
+      return null;
     },
   });
   Object.defineProperty(window, "quorath", { value: Object.freeze(bridge), enumerable: true });

@@ -8,8 +8,9 @@ export interface QuorathBridge {
   /**
    * Creates a channel for native messages; the text returned is the command argument. With
    * `{ text: true }` each message comes as its JSON text, for the page to parse when it suits it.
+   * A promise returned by onMessage holds the channel's next messages back until it settles.
    */
-  channel(onMessage: (message: unknown) => void, onEnd?: () => void, options?: { text?: boolean }): string;
+  channel(onMessage: (message: unknown) => void | Promise<void>, onEnd?: () => void, options?: { text?: boolean }): string;
   /** The shell's own page operations. */
   shell(op: string, args?: object): Promise<unknown>;
   /** The label of the window that holds this page, when the shell tells it. */

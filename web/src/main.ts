@@ -6,6 +6,7 @@ import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
 import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
 import { EventScanner } from "./event_scan";
+import { END, Inbox } from "./inbox";
 import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
 import { InputHistory } from "./input/history";
 import { InputLine } from "./input/input_line";
@@ -21,6 +22,8 @@ import { startScreens, type ClientScreens } from "./worlds/screens";
 
 const COMM_BACKLOG = 500;
 const DEFAULT_SCROLLBACK = 100_000;
+/** Message text the page takes ahead of what it has shown. */
+const INBOX_CHARS = 2_000_000;
 
 function byId<T extends HTMLElement>(id: string): T {
   const element = document.getElementById(id);
@@ -114,19 +117,16 @@ function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: st
   setState("connecting");
   // Messages wait as text and are read one at a time when the view has shown the ones before,
   // so that a flood is parsed a frame's worth at a time, not all in the task that delivered it.
-  // null stands for the channel's end, which comes after every message.
-  const inbox: (string | null)[] = [];
-  let read = 0;
+  const inbox = new Inbox(INBOX_CHARS);
   const scanner = new EventScanner();
   view.setSource({
     get waiting() {
-      return read < inbox.length;
+      return inbox.waiting;
     },
     next() {
-      const text = inbox[read];
-      inbox[read++] = "";
-      if (read === inbox.length) inbox.length = read = 0;
-      if (text === null) {
+      const text = inbox.take();
+      if (text === undefined) return;
+      if (text === END) {
         if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
         return;
       }
@@ -143,12 +143,12 @@ function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: st
   const onEvent = bridge.channel(
     (message) => {
       if (typeof message !== "string") return;
-      inbox.push(message);
       view.wake();
+      return inbox.push(message);
     },
     () => {
-      inbox.push(null);
       view.wake();
+      void inbox.push(END);
     },
     { text: true },
   );
