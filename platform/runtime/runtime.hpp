@@ -89,13 +89,13 @@ asio::awaitable<std::optional<std::invoke_result_t<Work&>>> run_blocking_abandon
       [](auto handler, Work job) {
         using Handler = decltype(handler);
         // Whoever comes first, the work or the cancellation, takes the handler.
-        struct AbandonableResult {
+        struct HandlerSlot {
           std::mutex mutex;
           std::optional<Handler> handler;
         };
         auto executor = asio::get_associated_executor(handler);
         auto slot = asio::get_associated_cancellation_slot(handler);
-        auto pending = std::make_shared<AbandonableResult>();
+        auto pending = std::make_shared<HandlerSlot>();
         pending->handler.emplace(std::move(handler));
         auto finish = [pending, executor, slot](Result result) mutable {
           std::optional<Handler> taken;
