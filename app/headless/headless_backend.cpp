@@ -9,10 +9,11 @@
 #include <mutex>
 #include <ostream>
 
-#include "app/headless/base64.hpp"
+#include "platform/bridge/base64.hpp"
 #include "app/headless/headless_dialogs.hpp"
 #include "app/headless/headless_shell.hpp"
 #include "platform/bridge/command_answer.hpp"
+#include "platform/bridge/page_message.hpp"
 
 namespace quorath {
 
@@ -83,20 +84,8 @@ class HeadlessReply final : public ReplySink {
   }
 
   void deliver(CommandAnswer answer) override {
-    switch (answer.kind) {
-      case CommandAnswer::Kind::Json:
-        m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"ok\":" + answer.text + "}");
-        break;
-      case CommandAnswer::Kind::Bytes:
-        m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"bytes\":\"" + base64_encode(answer.bytes) +
-                                "\"}");
-        break;
-      case CommandAnswer::Kind::Error:
-        write_error(*m_backend, m_id, answer.text);
-        break;
-      case CommandAnswer::Kind::None:
-        break;
-    }
+    if (answer.kind != CommandAnswer::Kind::None)
+      m_backend->writer.write("{\"id\":" + id_text(m_id) + "," + page_answer_members(answer) + "}");
     m_backend->outstanding.done();
   }
 
@@ -193,6 +182,7 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
   auto dialogs =
       std::make_shared<HeadlessDialogs>([backend](const std::string& line) { backend->writer.write(line); });
   builder.state->try_manage(NativeDialogs{dialogs});
+  const PageRoutes routes{nullptr, nullptr, builder.command_handler};
 
   if (builder.setup) {
     if (auto started = builder.setup(app); !started) {
@@ -219,14 +209,11 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
       write_error(*backend, request.error().first, request.error().second);
       continue;
     }
-    CommandCall call{
-        request->command,
-        std::move(request->payload),
-        caller,
-        app.for_call(request->id),
-        ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)),
-    };
-    bool taken = builder.command_handler && builder.command_handler(std::move(call));
+    // Every line is the program's own page: its calls are not checked against the access policy.
+    const bool taken = route_page_message(
+        PageMessage{PageMessageKind::Invoke, request->command, std::move(request->payload)}, routes, nullptr,
+        caller, app.for_call(request->id),
+        ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)));
     if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
   }
 

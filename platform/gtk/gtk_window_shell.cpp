@@ -9,6 +9,7 @@
 #include <glib-unix.h>
 
 #include "platform/bridge/command_call.hpp"
+#include "platform/bridge/page_message.hpp"
 #include "platform/files/app_data_folder.hpp"
 #include "platform/gtk/asset_scheme.hpp"
 #include "platform/gtk/close_after_saving.hpp"
@@ -130,6 +131,7 @@ GtkWindowShell::GtkWindowShell(ShellDescription description, ApplicationBuilder 
                                std::vector<std::shared_ptr<ShellPlugin>> plugins, ShellOptions options)
     : m_description(std::move(description)),
       m_builder(std::move(builder)),
+      m_routes{m_description.allows_command, m_description.allows_shell_operation, m_builder.command_handler},
       m_plugins(std::move(plugins)),
       m_options(std::move(options)) {}
 
@@ -384,75 +386,31 @@ void GtkWindowShell::handle_changed(PageWindow& page) {
   for (const auto& plugin : m_plugins) plugin->window_changed(page);
 }
 
-void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view message, void* reply_pointer,
+void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view text, void* reply_pointer,
                                          void* context_pointer) {
   auto* reply = static_cast<WebKitScriptMessageReply*>(reply_pointer);
   auto* context = static_cast<JSCContext*>(context_pointer);
-  JsonValue call = JsonValue::parse(message, nullptr, false);
-  const bool well_formed = call.is_object() && call.contains("kind") && call["kind"].is_string() &&
-                           call.contains("cmd") && call["cmd"].is_string();
-  const std::string name = well_formed ? call["cmd"].get<std::string>() : std::string();
-  std::shared_ptr<PageReply> sink;
-  if (context) sink = std::make_shared<PageReply>(reply, context, name);
-  if (!sink) {
+  if (!context) {
     webkit_script_message_reply_return_error_message(reply, "the page call has no script context");
     return;
   }
-  if (!well_formed) {
-    sink->deliver(CommandAnswer::error("malformed page call"));
+  auto message = read_page_message(text);
+  auto sink = std::make_shared<PageReply>(reply, context, message ? message->name : std::string());
+  if (!message) {
+    sink->deliver(CommandAnswer::error(std::move(message.error())));
     return;
   }
-
-  // The payload: JSON text under "args", or base64 under "bytes".
-  CommandPayload payload = JsonValue::object();
-  if (call.contains("bytes") && call["bytes"].is_string()) {
-    gsize length = 0;
-    guchar* decoded = g_base64_decode(call["bytes"].get<std::string>().c_str(), &length);
-    payload = RawBytes(decoded, decoded + length);
-    g_free(decoded);
-  } else if (call.contains("args") && call["args"].is_string()) {
-    JsonValue args = JsonValue::parse(call["args"].get<std::string>(), nullptr, false);
-    if (args.is_discarded()) {
-      sink->deliver(CommandAnswer::error("the arguments of " + name + " are not JSON"));
-      return;
-    }
-    payload = std::move(args);
-  }
-
-  if (call["kind"] == "shell") {
-    if (!m_description.allows_shell_operation(name)) {
-      sink->deliver(CommandAnswer::error("operation " + name + " is not allowed for the page"));
-      return;
-    }
-    const JsonValue* args = std::get_if<JsonValue>(&payload);
-    static const JsonValue none = JsonValue::object();
+  const ShellOperationServer shell_operations = [this, &page](std::string_view name, const JsonValue& args) {
     for (const auto& plugin : m_plugins) {
-      if (auto answer = plugin->page_operation(name, args ? *args : none, page)) {
-        sink->deliver(std::move(*answer));
-        return;
-      }
+      if (auto answer = plugin->page_operation(name, args, page)) return answer;
     }
-    if (auto answer = run_shell_operation(name, args ? *args : none, page, m_description)) {
-      sink->deliver(std::move(*answer));
-      return;
-    }
-    sink->deliver(CommandAnswer::error("operation " + name + " is not available in this shell"));
-    return;
-  }
-  if (call["kind"] != "invoke") {
-    sink->deliver(CommandAnswer::error("malformed page call"));
-    return;
-  }
-  // Names outside the program's own commands never reach the dispatcher.
-  if (!m_description.allows_command(name) || !m_builder.command_handler) {
-    sink->released_unanswered();
-    return;
-  }
-  CommandCall command{name, std::move(payload),
-                      std::make_shared<GtkCallerPage>(shared_from_this(), page.window_label, page.channels),
-                      application(), ReplyHandle(sink)};
+    return run_shell_operation(name, args, page, m_description);
+  };
   // A call no command takes is released unanswered; the reply then gives the not-found text.
-  (void)m_builder.command_handler(std::move(command));
+  (void)route_page_message(
+      std::move(*message), m_routes, shell_operations,
+      std::make_shared<GtkCallerPage>(shared_from_this(), page.window_label, page.channels), application(),
+      ReplyHandle(sink));
 }
 
 ShellResult<void> GtkWindowShell::reload(std::string_view label) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/bridge/application_builder.hpp"
+#include "platform/bridge/page_message.hpp"
 #include "platform/bridge/shell_description.hpp"
 #include "platform/bridge/window_shell.hpp"
 #include "platform/gtk/shell_plugin.hpp"
@@ -52,7 +53,7 @@ class GtkWindowShell final : public WindowShell {
   ShellResult<void> restart() override;
 
   // Used by the window's signal handlers, on the event-loop thread.
-  void handle_page_message(PageWindow& page, std::string_view message, void* reply, void* context);
+  void handle_page_message(PageWindow& page, std::string_view text, void* reply, void* context);
   void handle_destroyed(PageWindow& page);
   void handle_changed(PageWindow& page);
   ApplicationHandle application();
@@ -73,6 +74,7 @@ class GtkWindowShell final : public WindowShell {
 
   ShellDescription m_description;
   ApplicationBuilder m_builder;
+  PageRoutes m_routes;
   std::vector<std::shared_ptr<ShellPlugin>> m_plugins;
   ShellOptions m_options;
   // Only touched on the event-loop thread.

@@ -1,8 +1,7 @@
 #include "platform/gtk/page_reply.hpp"
 
-#include <glib.h>
-
 #include "platform/bridge/application_builder.hpp"
+#include "platform/bridge/page_message.hpp"
 #include "platform/gtk/main_thread.hpp"
 
 namespace quorath {
@@ -26,22 +25,7 @@ PageReply::~PageReply() {
 }
 
 std::string PageReply::envelope(const CommandAnswer& answer) {
-  switch (answer.kind) {
-    case CommandAnswer::Kind::Json:
-      return "{\"ok\":" + answer.text + "}";
-    case CommandAnswer::Kind::Bytes: {
-      gchar* encoded = g_base64_encode(answer.bytes.data(), answer.bytes.size());
-      std::string text = std::string("{\"bytes\":\"") + encoded + "\"}";
-      g_free(encoded);
-      return text;
-    }
-    case CommandAnswer::Kind::Error:
-    case CommandAnswer::Kind::None:
-      break;
-  }
-  JsonValue error = JsonValue::object();
-  error["err"] = answer.text;
-  return error.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  return "{" + page_answer_members(answer) + "}";
 }
 
 void PageReply::deliver(CommandAnswer answer) {

@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/headless/base64.hpp"
+#include "platform/bridge/base64.hpp"
 #include "base/json_value.hpp"
 
 namespace quorath {

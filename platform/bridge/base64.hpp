@@ -1,5 +1,5 @@
 #pragma once
-// Standard base64 with padding, for raw-bytes payloads and answers on the headless protocol.
+// Standard base64 with padding: how raw-bytes payloads and answers cross to and from the page.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,4 +1,4 @@
-#include "app/headless/base64.hpp"
+#include "platform/bridge/base64.hpp"
 
 namespace quorath {
 
