@@ -17,8 +17,12 @@ class PageChannel final : public ConnectionEventChannel {
   UiEventChannel m_channel;
 };
 
-std::optional<std::string> keychain_password(const std::string& world_id) {
-  return stored_world_password(world_id);
+// The login for a user name; its password follows from the keychain's lane.
+std::optional<PendingLogin> login_to_come(const std::optional<std::string>& username,
+                                          const std::string& world_id) {
+  std::optional<LoginCredentials> named = login_credentials(username, world_id, nullptr);
+  if (!named) return std::nullopt;
+  return PendingLogin(std::move(named->name), stored_world_password_later(world_id));
 }
 
 } // namespace
@@ -26,8 +30,8 @@ std::optional<std::string> keychain_password(const std::string& world_id) {
 CommandAnswer connect_command(const ShellWindow& window, std::string host, std::uint16_t port,
                               SessionConfig config, const std::string& world_id,
                               const std::optional<std::string>& username, UiEventChannel on_event) {
-  // The keychain is read before the table is touched.
-  std::optional<LoginCredentials> login = login_credentials(username, world_id, keychain_password);
+  // The keychain read is queued before the table is touched.
+  std::optional<PendingLogin> login = login_to_come(username, world_id);
   const ConnectionId id =
       open_connection(connection_table(),
                       ConnectRequest{window.label(), std::move(host), port, std::move(config),
@@ -54,8 +58,8 @@ CommandAnswer set_comm_in_main_command(std::uint32_t id, bool enabled) {
 
 CommandAnswer reconfigure_command(std::uint32_t id, SessionConfig config, const std::string& world_id,
                                   const std::optional<std::string>& username) {
-  // Credentials are built before the lookup, as for connect.
-  std::optional<LoginCredentials> login = login_credentials(username, world_id, keychain_password);
+  // The keychain read is queued before the lookup, as for connect.
+  std::optional<PendingLogin> login = login_to_come(username, world_id);
   return CommandAnswer::null_or_error(
       queue_command(connection_table(), id, Reconfigure{std::move(config), std::move(login)}));
 }

@@ -32,7 +32,7 @@ struct ConnectRequest {
   std::string host;
   std::uint16_t port = 0;
   SessionConfig config;
-  std::optional<LoginCredentials> login;
+  std::optional<PendingLogin> login;
   std::unique_ptr<ConnectionEventChannel> channel;
   // How long a host lookup, and each connect attempt, may take.
   std::chrono::milliseconds connect_timeout = default_connect_timeout;

@@ -34,9 +34,11 @@ struct CommandOutcome {
   bool ends = false;
 };
 
-CommandOutcome apply_command(Session& session, ConnectionCommand command) {
+// `login` is the completed login of a Reconfigure.
+CommandOutcome apply_command(Session& session, ConnectionCommand command,
+                             std::optional<LoginCredentials> login) {
   return std::visit(
-      [&session]<typename Command>(Command& item) -> CommandOutcome {
+      [&session, &login]<typename Command>(Command& item) -> CommandOutcome {
         if constexpr (std::is_same_v<Command, SendLine>) {
           return {send_line(session, item.text), false};
         } else if constexpr (std::is_same_v<Command, SetCommInMain>) {
@@ -44,7 +46,7 @@ CommandOutcome apply_command(Session& session, ConnectionCommand command) {
         } else if constexpr (std::is_same_v<Command, SetAllowGmcp>) {
           return {set_allow_gmcp(session, item.allowed), false};
         } else if constexpr (std::is_same_v<Command, Reconfigure>) {
-          return {reconfigure_session(session, item.config, std::move(item.login)), false};
+          return {reconfigure_session(session, item.config, std::move(login)), false};
         } else {
           return {{}, true};
         }
@@ -70,6 +72,21 @@ asio::awaitable<std::optional<T>> unless_stopped(asio::awaitable<T> work, Comman
   std::variant<T, std::monostate> first = co_await (std::move(work) || std::move(stop));
   if (first.index() == 1) co_return std::nullopt;
   co_return std::move(std::get<0>(first));
+}
+
+// The login with its password, once the keychain has read it; none when the connection is told
+// to end first.
+asio::awaitable<std::optional<LoginCredentials>> complete_login(PendingLogin& login,
+                                                                CommandReceiver& commands) {
+  // Named values around the co_await, for GCC 12.
+  auto receiving = login.password.receive();
+  std::optional<std::optional<std::optional<std::string>>> password =
+      co_await unless_stopped(std::move(receiving), commands);
+  if (!password) co_return std::nullopt;
+  // A slot closed without a value reads as no password, as any keychain failure does.
+  std::optional<LoginCredentials> completed =
+      LoginCredentials{std::move(login.name), password->value_or(std::nullopt)};
+  co_return completed;
 }
 
 std::string seconds_text(std::chrono::milliseconds limit) {
@@ -174,7 +191,13 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         if (!commands.is_closed()) continue;
         command = Disconnect{};
       }
-      CommandOutcome outcome = apply_command(session, std::move(*command));
+      // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
+      std::optional<LoginCredentials> login;
+      if (auto* reconfigure = std::get_if<Reconfigure>(&*command); reconfigure && reconfigure->login) {
+        login = co_await complete_login(*reconfigure->login, commands);
+        if (!login) command = Disconnect{};
+      }
+      CommandOutcome outcome = apply_command(session, std::move(*command), std::move(login));
       if (outcome.ends) {
         asio::error_code ignored;
         socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
@@ -237,9 +260,15 @@ asio::awaitable<void> run_connection(ConnectionStart start) {
       asio::error_code ignored;
       socket->set_option(asio::ip::tcp::no_delay(true), ignored);
       emit_connection_event(*start.channel, ConnectionEvent::connected());
-      Session session = new_session(start.config);
-      if (start.login) set_login(session, std::move(*start.login));
-      reason = co_await serve(*socket, session, start.commands, *start.channel);
+      // The session starts with its login complete; an end asked for while the keychain is
+      // read ends the connection as before it was made.
+      std::optional<LoginCredentials> login;
+      if (start.login) login = co_await complete_login(*start.login, start.commands);
+      if (!start.login || login) {
+        Session session = new_session(start.config);
+        if (login) set_login(session, std::move(*login));
+        reason = co_await serve(*socket, session, start.commands, *start.channel);
+      }
     }
     // The session, the buffer and the socket are released here, before anyone hears of the end.
   }

@@ -28,7 +28,7 @@ struct ConnectionStart {
   std::string host;
   std::uint16_t port = 0;
   SessionConfig config;
-  std::optional<LoginCredentials> login;
+  std::optional<PendingLogin> login;
   std::unique_ptr<ConnectionEventChannel> channel;
   CommandReceiver commands;
   // The table whose entry for `id` the task removes as it ends.

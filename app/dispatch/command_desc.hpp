@@ -1,6 +1,7 @@
 #pragma once
 // One command of the table: its name, whether it runs at once (on the thread that delivers page
-// calls, answered before the dispatcher returns) or as a task on the runtime, its declared
+// calls, answered before the dispatcher returns or by the blocking work it leaves on a lane) or
+// as a task on the runtime, its declared
 // parameters and its handler. The handler never reads the call: `declare` pulls the parameters in
 // their declared order, stops at the first one that cannot be read (whose refusal is the answer)
 // and hands the handler the typed values.
@@ -15,7 +16,9 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
+#include "app/dispatch/later_answer.hpp"
 #include "platform/bridge/argument_reader.hpp"
 #include "platform/bridge/command_answer.hpp"
 #include "platform/bridge/command_call.hpp"
@@ -29,11 +32,14 @@ enum class RunMode { AtOnce, Task };
 using SyncCommand = CommandAnswer (*)(const CommandCall& call);
 // A task that awaits what it needs (a reply slot, the blocking pool) without holding a worker.
 using AsyncCommand = asio::awaitable<CommandAnswer> (*)(const CommandCall& call);
+// Runs at once and answers at once (an argument refusal), or leaves blocking work to answer later.
+using LaterCommand = std::variant<CommandAnswer, LaterAnswer> (*)(const CommandCall& call);
 
 // What `declare` makes of a handler and its parameters.
 struct DeclaredHandler {
   SyncCommand run{nullptr};
   AsyncCommand run_async{nullptr};
+  LaterCommand run_later{nullptr};
   std::span<const ParameterDesc> parameters;
 };
 
@@ -71,6 +77,7 @@ struct Declared {
                 "the handler's parameters must take the declared kinds, in the declared order");
   using Result = std::invoke_result_t<decltype(Handler), typename decltype(Params)::value_type...>;
   static constexpr bool awaits = IsAwaitable<Result>::value;
+  static constexpr bool answers_later = std::is_same_v<Result, LaterAnswer>;
 
   static constexpr std::array<ParameterDesc, sizeof...(Params)> parameters{Params.desc()...};
 
@@ -89,18 +96,27 @@ struct Declared {
     co_return answer;
   }
 
+  static std::variant<CommandAnswer, LaterAnswer> run_later(const CommandCall& call) {
+    auto values = pull_parameters<Params...>(call);
+    if (!values) return CommandAnswer::error(std::move(values.error()));
+    return std::apply(Handler, std::move(*values));
+  }
+
   static constexpr DeclaredHandler handler() {
     if constexpr (awaits)
-      return {nullptr, &run_async, parameters};
+      return {nullptr, &run_async, nullptr, parameters};
+    else if constexpr (answers_later)
+      return {nullptr, nullptr, &run_later, parameters};
     else
-      return {&run, nullptr, parameters};
+      return {&run, nullptr, nullptr, parameters};
   }
 };
 
 } // namespace detail
 
 // The handler of a command row: `Handler` takes the values of `Params` in order and answers a
-// CommandAnswer, or an asio::awaitable<CommandAnswer> for a task that awaits.
+// CommandAnswer, an asio::awaitable<CommandAnswer> for a task that awaits, or a LaterAnswer for
+// a command that runs at once but leaves blocking work behind.
 template <auto Handler, auto... Params>
 inline constexpr DeclaredHandler declare = detail::Declared<Handler, Params...>::handler();
 
@@ -109,6 +125,7 @@ struct CommandDescriptor {
   RunMode mode;
   SyncCommand run{nullptr};
   AsyncCommand run_async{nullptr}; // task rows only
+  LaterCommand run_later{nullptr}; // rows that run at once only
   std::span<const ParameterDesc> parameters;
 
   // A row whose handler is not built yet: it answers as an unknown command.
@@ -120,11 +137,13 @@ struct CommandDescriptor {
         mode(run_mode),
         run(handler.run),
         run_async(handler.run_async),
+        run_later(handler.run_later),
         parameters(handler.parameters) {
     if (mode == RunMode::AtOnce && run_async) throw "a command that runs at once cannot await";
+    if (mode == RunMode::Task && run_later) throw "a task awaits its blocking work instead";
   }
 
-  bool has_handler() const { return run != nullptr || run_async != nullptr; }
+  bool has_handler() const { return run != nullptr || run_async != nullptr || run_later != nullptr; }
 };
 
 } // namespace quorath

@@ -35,6 +35,17 @@ bool dispatch_from(std::span<const CommandDescriptor> table, CommandCall call) {
     spawn_detached(run_task_command(std::move(call), *command));
     return true;
   }
+  if (command->run_later) {
+    std::variant<CommandAnswer, LaterAnswer> outcome = command->run_later(call);
+    if (auto* answer = std::get_if<CommandAnswer>(&outcome)) {
+      call.reply.answer(std::move(*answer));
+      return true;
+    }
+    LaterAnswer& later = std::get<LaterAnswer>(outcome);
+    later.lane->post(
+        [work = std::move(later.work), reply = std::move(call.reply)]() mutable { reply.answer(work()); });
+    return true;
+  }
   call.reply.answer(command->run(call));
   return true;
 }

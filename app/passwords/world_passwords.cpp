@@ -11,18 +11,7 @@ KeychainResult<KeychainItem> world_password_entry(std::string_view world_id) {
   return KeychainItem::create(world_password_service, world_id);
 }
 
-} // namespace
-
-std::optional<std::string> stored_world_password(std::string_view world_id) {
-  auto entry = world_password_entry(world_id);
-  if (!entry) return std::nullopt;
-  auto password = entry->get_password();
-  if (!password) return std::nullopt;
-  return std::move(*password);
-}
-
-CommandAnswer set_world_password_command(const std::string& world_id,
-                                         const std::optional<std::string>& password) {
+CommandAnswer set_world_password(const std::string& world_id, const std::optional<std::string>& password) {
   auto entry = world_password_entry(world_id);
   if (!entry) return CommandAnswer::error(keychain_error_text(entry.error()));
   if (password && !password->empty()) {
@@ -36,8 +25,40 @@ CommandAnswer set_world_password_command(const std::string& world_id,
   return CommandAnswer::null();
 }
 
-CommandAnswer has_world_password_command(const std::string& world_id) {
-  return CommandAnswer::json(stored_world_password(world_id).has_value());
+} // namespace
+
+SerialLane& keychain_lane() {
+  // Never destroyed: a keychain call may still run while the process exits.
+  static SerialLane* lane = new SerialLane();
+  return *lane;
+}
+
+std::optional<std::string> stored_world_password(std::string_view world_id) {
+  auto entry = world_password_entry(world_id);
+  if (!entry) return std::nullopt;
+  auto password = entry->get_password();
+  if (!password) return std::nullopt;
+  return std::move(*password);
+}
+
+ReplyReceiver<std::optional<std::string>> stored_world_password_later(std::string world_id) {
+  auto [sender, receiver] = make_reply_slot<std::optional<std::string>>();
+  keychain_lane().post([world_id = std::move(world_id), sender = std::move(sender)]() mutable {
+    std::move(sender).send(stored_world_password(world_id));
+  });
+  return std::move(receiver);
+}
+
+LaterAnswer set_world_password_command(std::string world_id, std::optional<std::string> password) {
+  return {&keychain_lane(), [world_id = std::move(world_id), password = std::move(password)] {
+            return set_world_password(world_id, password);
+          }};
+}
+
+LaterAnswer has_world_password_command(std::string world_id) {
+  return {&keychain_lane(), [world_id = std::move(world_id)] {
+            return CommandAnswer::json(stored_world_password(world_id).has_value());
+          }};
 }
 
 } // namespace quorath

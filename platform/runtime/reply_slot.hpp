@@ -4,7 +4,9 @@
 // workers. Releasing the sending half without a value closes the slot; a value sent after the
 // receiving half has gone is discarded.
 #include <asio/any_io_executor.hpp>
+#include <asio/associated_cancellation_slot.hpp>
 #include <asio/associated_executor.hpp>
+#include <asio/cancellation_type.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/dispatch.hpp>
@@ -86,22 +88,39 @@ class ReplyReceiver {
   ReplyReceiver(const ReplyReceiver&) = delete;
   ReplyReceiver& operator=(const ReplyReceiver&) = delete;
 
-  // Waits for the value; none when the sender was released without one. Only one receive.
+  // Waits for the value; none when the sender was released without one, or when the wait is
+  // cancelled (a task that gave up; a value sent afterwards is dropped). Only one receive.
   asio::awaitable<std::optional<T>> receive() {
     auto state = m_state;
     // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
     // expression twice.
     auto initiation = [state](auto handler) {
       auto executor = asio::get_associated_executor(handler);
+      auto slot = asio::get_associated_cancellation_slot(handler);
       std::unique_lock lock(state->mutex);
       if (state->done) {
         lock.unlock();
         asio::post(executor, std::move(handler));
         return;
       }
-      state->waiter = [executor, handler = std::move(handler)]() mutable {
-        asio::post(executor, std::move(handler));
+      state->waiter = [executor, slot, handler = std::move(handler)]() mutable {
+        asio::post(executor, [slot, handler = std::move(handler)]() mutable {
+          if (slot.is_connected()) slot.clear();
+          std::move(handler)();
+        });
       };
+      if (slot.is_connected()) {
+        slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
+          auto locked = weak.lock();
+          if (!locked) return;
+          std::move_only_function<void()> waiter;
+          {
+            std::lock_guard inner(locked->mutex);
+            waiter = std::exchange(locked->waiter, nullptr);
+          }
+          if (waiter) waiter();
+        });
+      }
     };
     co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(std::move(initiation),
                                                                          asio::use_awaitable);

@@ -4,11 +4,13 @@
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <future>
 #include <set>
 #include <thread>
 
 #include "platform/runtime/first_of_two.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "platform/runtime/serial_lane.hpp"
 #include "platform/runtime/unbounded_queue.hpp"
 
 namespace quorath {
@@ -92,6 +94,58 @@ TEST(ReplySlot, AValueSentAfterTheReceiverWentIsDiscarded) {
   { auto gone = std::move(receiver); }
   std::move(sender).send(std::move(tracked));
   EXPECT_TRUE(watch.expired());
+}
+
+TEST(ReplySlot, AWaitThatIsCancelledGivesUpAndTheLateValueIsDropped) {
+  using namespace asio::experimental::awaitable_operators;
+  auto [late_sender, late_receiver] = make_reply_slot<std::shared_ptr<int>>();
+  auto [sender, receiver] = make_reply_slot<int>();
+  std::move(sender).send(7);
+  // The other wait wins, so the receive of the slot nobody fills is cancelled and must resume.
+  auto winner = block_on([](ReplyReceiver<std::shared_ptr<int>> never,
+                            ReplyReceiver<int> ready) -> asio::awaitable<std::size_t> {
+    auto first = co_await (never.receive() || ready.receive());
+    co_return first.index();
+  }(std::move(late_receiver), std::move(receiver)));
+  EXPECT_EQ(winner, 1U);
+  auto tracked = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = tracked;
+  std::move(late_sender).send(std::move(tracked));
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(SerialLane, RunsItsJobsOneAtATimeInPostingOrderWithoutHoldingThePoster) {
+  SerialLane lane;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::mutex mutex;
+  std::vector<int> order;
+  int running = 0;
+  int most_at_once = 0;
+  auto job = [&](int number) {
+    return [&, number] {
+      {
+        std::lock_guard lock(mutex);
+        most_at_once = std::max(most_at_once, ++running);
+      }
+      if (number == 0) released.wait();
+      std::lock_guard lock(mutex);
+      order.push_back(number);
+      --running;
+    };
+  };
+  // The first job holds the lane until the poster, which must not be waiting for it, lets it go.
+  for (int number = 0; number < 6; ++number) lane.post(job(number));
+  std::promise<void> last;
+  lane.post([&] { last.set_value(); });
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(order.empty());
+  }
+  release.set_value();
+  last.get_future().wait();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(most_at_once, 1);
 }
 
 TEST(Runtime, BlockingWorkRunsOffTheWorkers) {

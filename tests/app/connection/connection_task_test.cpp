@@ -392,6 +392,38 @@ TEST(ConnectionTask, ReconfigureBringsThePassword) {
                                  }));
 }
 
+// The keychain may take long to give a login's password: the session waits for it, with
+// everything queued behind, but a disconnect ends the connection at once. The passwords here
+// never come.
+TEST(ConnectionTask, ADisconnectWinsOverAPasswordStillToCome) {
+  auto server = TestGameServer::start({step::send("Nome: ")});
+  ASSERT_TRUE(server) << server.error();
+  auto [connect_sender, connect_password] = make_reply_slot<std::optional<std::string>>();
+  Connection at_connect;
+  SessionConfig config;
+  at_connect.id = open_connection(
+      at_connect.table,
+      ConnectRequest{"main", "127.0.0.1", (*server)->port(), std::move(config),
+                     PendingLogin("bob", std::move(connect_password)), at_connect.channel.channel()});
+  ASSERT_TRUE(at_connect.channel.wait_messages(2));
+  queue_disconnect(at_connect.table, at_connect.id);
+  EXPECT_EQ(at_connect.finish(), (std::vector<std::string>{connecting, connected, normal_end}));
+  EXPECT_EQ((*server)->received(0), Bytes{});
+
+  auto [reconfigure_sender, reconfigure_password] = make_reply_slot<std::optional<std::string>>();
+  Connection at_reconfigure;
+  at_reconfigure.open("127.0.0.1", (*server)->port());
+  ASSERT_TRUE(at_reconfigure.channel.wait_messages(3));
+  ASSERT_TRUE(
+      queue_command(at_reconfigure.table, at_reconfigure.id,
+                    Reconfigure{SessionConfig{}, PendingLogin("bob", std::move(reconfigure_password))}));
+  ASSERT_TRUE(queue_lines(at_reconfigure.table, at_reconfigure.id, {"look"}));
+  queue_disconnect(at_reconfigure.table, at_reconfigure.id);
+  EXPECT_EQ(at_reconfigure.finish(),
+            (std::vector<std::string>{connecting, connected, events({text_item("Nome: ")}), normal_end}));
+  EXPECT_EQ((*server)->received(1), Bytes{});
+}
+
 TEST(ConnectionTask, ResetByTheServer) {
   auto server = TestGameServer::start({step::expect("go\r\n"), step::reset()});
   ASSERT_TRUE(server) << server.error();

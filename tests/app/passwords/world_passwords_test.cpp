@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
+#include "app/connection/connection_manager.hpp"
 #include "app/dispatch/dispatch.hpp"
 #include "app/passwords/world_passwords.hpp"
 #include "platform/keychain/keychain.hpp"
 #include "tests/app/bridge_support/fake_bridge.hpp"
+#include "tests/support/test_game_server.hpp"
 
 namespace quorath {
 namespace {
@@ -11,6 +15,8 @@ namespace {
 CommandAnswer run(const std::string& command, const JsonValue& payload) {
   testing::FakeBridge bridge;
   EXPECT_TRUE(dispatch_command(bridge.call(command, payload))) << command;
+  // The keychain answers from its lane, after the dispatcher has returned.
+  (void)bridge.recorder->wait_for_answer();
   auto answers = bridge.recorder->answers();
   EXPECT_EQ(answers.size(), 1U) << command;
   return answers.empty() ? CommandAnswer::none() : answers[0];
@@ -80,6 +86,51 @@ TEST(WithSecretService, ArgumentErrorsTouchNothing) {
   EXPECT_EQ(stored_world_password("W"), std::nullopt);
   EXPECT_EQ(run("has_world_password", JsonValue::object()),
             CommandAnswer::error("command `has_world_password` is missing required key `worldId`"));
+}
+
+// A keyring that asks the user to unlock it holds its caller for as long as the user takes. Here
+// a job that waits for the test holds the keychain's lane the same way.
+TEST(WithSecretService, ASlowKeychainNeverHoldsTheThreadThatDeliversPageCalls) {
+  using namespace test_support;
+  std::promise<void> unlock;
+  keychain_lane().post([unlocked = unlock.get_future().share()] { unlocked.wait(); });
+
+  auto server = TestGameServer::start(
+      {step::send("Nome: "), step::expect("bob\r\n"), step::send("Senha: "), step::expect("pw\r\n")});
+  ASSERT_TRUE(server) << server.error();
+  testing::FakeBridge store, ask, connect, other, refused;
+  ASSERT_TRUE(
+      dispatch_command(store.call("set_world_password", JsonValue{{"worldId", "Slow"}, {"password", "pw"}})));
+  ASSERT_TRUE(dispatch_command(ask.call("has_world_password", JsonValue{{"worldId", "Slow"}})));
+  ASSERT_TRUE(dispatch_command(connect.call("connect", JsonValue{{"host", "127.0.0.1"},
+                                                                 {"port", (*server)->port()},
+                                                                 {"config", JsonValue::object()},
+                                                                 {"worldId", "Slow"},
+                                                                 {"username", "bob"},
+                                                                 {"onEvent", "channel:1"}})));
+  // Every call has returned: the next one is served at once, argument refusals too, and connect
+  // has its id while the keychain still waits.
+  ASSERT_TRUE(dispatch_command(other.call("is_dev_build")));
+  EXPECT_EQ(other.recorder->answers(), std::vector{no});
+  ASSERT_TRUE(dispatch_command(refused.call("has_world_password", JsonValue::object())));
+  EXPECT_EQ(
+      refused.recorder->answers(),
+      std::vector{CommandAnswer::error("command `has_world_password` is missing required key `worldId`")});
+  const auto id = connect.recorder->answers();
+  ASSERT_EQ(id.size(), 1U);
+  EXPECT_TRUE(store.recorder->answers().empty());
+  EXPECT_TRUE(ask.recorder->answers().empty());
+
+  // Once the keychain answers, the calls are served in the order they came: the question sees
+  // the stored password, and so does the connection's login.
+  unlock.set_value();
+  EXPECT_EQ(store.recorder->wait_for_answer(), CommandAnswer::null());
+  EXPECT_EQ(ask.recorder->wait_for_answer(), yes);
+  EXPECT_TRUE((*server)->wait_received(bytes_of("bob\r\npw\r\n")));
+  ASSERT_TRUE(dispatch_command(connect.call("disconnect", JsonValue{{"id", JsonValue::parse(id[0].text)}})));
+  wait_for_connection_tasks();
+  EXPECT_EQ(connect.recorder->ended(), std::vector<std::uint64_t>{1});
+  EXPECT_EQ(run("set_world_password", {{"worldId", "Slow"}}), CommandAnswer::null());
 }
 
 // Runs under without_keyring.sh: a session bus with no Secret Service.
