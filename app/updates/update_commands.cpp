@@ -7,6 +7,7 @@
 #include "app/config/program_config.hpp"
 #include "app/updates/pending.hpp"
 #include "app/updates/update_checker.hpp"
+#include "platform/bridge/event_loop_hand_off.hpp"
 #include "platform/runtime/runtime.hpp"
 
 namespace quorath {
@@ -55,7 +56,9 @@ asio::awaitable<CommandAnswer> install_update_command(ApplicationHandle app, std
   };
   std::expected<void, std::string> installed = co_await run_blocking(std::move(install));
   if (!installed) co_return CommandAnswer::error(std::move(installed.error()));
-  auto restarted = app.restart();
+  // Restarting runs the shell's exit work on the event loop: handed there, not waited for here.
+  auto restart = [app] { return app.restart(); };
+  ShellResult<void> restarted = co_await on_event_loop(app.shell(), std::move(restart));
   co_return CommandAnswer::error(restarted ? std::string("cannot restart") : std::move(restarted.error()));
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The window operations that the application asks of its window shell, independent of the
 // toolkit. The desktop shell implements them on GTK; the headless backend answers each with a
-// clear error. Operations that touch windows run on the event-loop thread; queries wait for its
-// answer, so they may be called from any thread. Errors are the shell's own texts.
+// clear error. Operations that touch windows run on the event-loop thread; called elsewhere,
+// each one waits for that thread's answer. A command that makes several of them hands its whole
+// sequence to the event loop at once instead (event_loop_hand_off.hpp). Errors are the shell's
+// own texts.
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,9 +77,20 @@ struct NewWindowRequest {
   std::optional<std::uint32_t> background_rgba;
 };
 
+// The error text of a hand-over that cannot happen because the event loop has ended.
+inline constexpr const char* event_loop_gone_text = "the window shell's event loop is not running";
+
 class WindowShell : public std::enable_shared_from_this<WindowShell> {
  public:
   virtual ~WindowShell() = default;
+
+  // Queues `work` to run on the event-loop thread, where the operations below answer without a
+  // hand-over of their own, and does not wait for it. False when the loop has ended: the work is
+  // then dropped unrun. A shell without an event loop runs the work at once.
+  virtual bool run_on_event_loop(std::move_only_function<void()> work) {
+    work();
+    return true;
+  }
 
   // The window whose page has this label and whose pages all carry it; none otherwise.
   virtual std::optional<ShellWindow> find_window(std::string_view label) = 0;

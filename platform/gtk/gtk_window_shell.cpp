@@ -226,6 +226,10 @@ auto GtkWindowShell::with_page(std::string_view label, Work work)
   });
 }
 
+bool GtkWindowShell::run_on_event_loop(std::move_only_function<void()> work) {
+  return post_to_main(std::move(work));
+}
+
 std::optional<ShellWindow> GtkWindowShell::find_window(std::string_view label) {
   auto found = call_on_main(
       [this, label = std::string(label)]() -> ShellResult<bool> { return page_of(label) != nullptr; });

@@ -38,6 +38,7 @@ class GtkWindowShell final : public WindowShell {
   // then the event loop until the last window is gone. Errors name what failed.
   [[nodiscard]] std::expected<void, std::string> run(const std::vector<NewWindowRequest>& start_windows);
 
+  bool run_on_event_loop(std::move_only_function<void()> work) override;
   std::optional<ShellWindow> find_window(std::string_view label) override;
   ShellResult<ShellWindow> create_window(const NewWindowRequest& request) override;
   ShellResult<void> reload(std::string_view label) override;

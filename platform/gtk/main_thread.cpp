@@ -10,12 +10,12 @@ namespace {
 std::atomic<bool> g_loop_running{false};
 
 gboolean run_posted(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+  (*static_cast<std::move_only_function<void()>*>(data))();
   return G_SOURCE_REMOVE;
 }
 
 void free_posted(gpointer data) {
-  delete static_cast<std::function<void()>*>(data);
+  delete static_cast<std::move_only_function<void()>*>(data);
 }
 
 } // namespace
@@ -28,10 +28,10 @@ bool on_main_thread() {
   return g_main_context_is_owner(g_main_context_default()) != FALSE;
 }
 
-bool post_to_main(std::function<void()> work) {
+bool post_to_main(std::move_only_function<void()> work) {
   if (!g_loop_running.load()) return false;
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted,
-                             new std::function<void()>(std::move(work)), free_posted);
+                             new std::move_only_function<void()>(std::move(work)), free_posted);
   return true;
 }
 

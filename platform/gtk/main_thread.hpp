@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/bridge/window_shell.hpp"
+
 namespace quorath {
 
 // Marks the event loop as running (on the main thread, before gtk_main) or ended (after it);
@@ -19,10 +21,7 @@ void set_main_loop_running(bool running);
 
 // Queues `work` to run on the main thread. Returns false when the loop has ended; the work is
 // then dropped unrun.
-bool post_to_main(std::function<void()> work);
-
-// The error text of a hand-over that cannot happen because the event loop has ended.
-inline constexpr const char* event_loop_gone_text = "the window shell's event loop is not running";
+bool post_to_main(std::move_only_function<void()> work);
 
 // Runs `work` on the main thread and waits for its result; on the main thread it runs at once.
 // `work` returns a std::expected<T, std::string>.

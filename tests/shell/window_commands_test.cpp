@@ -1,11 +1,17 @@
 #include "app/windows/window_commands.hpp"
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "app/windows/window_handlers.hpp"
 #include "app/windows/window_requests.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace quorath {
 namespace {
@@ -27,8 +33,10 @@ class RecordingShell : public WindowShell {
   std::vector<MonitorInfo> monitor_list;
   std::optional<MonitorInfo> holding_monitor;
   std::vector<std::string> calls;
+  std::vector<std::thread::id> threads; // where each operation ran
 
   std::optional<ShellWindow> find_window(std::string_view label) override {
+    threads.push_back(std::this_thread::get_id());
     if (!windows.contains(label)) return std::nullopt;
     return ShellWindow(shared_from_this(), std::string(label));
   }
@@ -75,6 +83,7 @@ class RecordingShell : public WindowShell {
  private:
   std::optional<std::string> fail(const std::string& operation) {
     calls.push_back(operation);
+    threads.push_back(std::this_thread::get_id());
     if (failing.contains(operation)) return operation + " failed";
     return std::nullopt;
   }
@@ -99,22 +108,24 @@ MonitorInfo laptop() {
   return info;
 }
 
+// A shown main window labelled `label` in the shell.
+void add_main_window(RecordingShell& shell, const std::string& label) {
+  NewWindowRequest request;
+  request.label = label;
+  shell.windows[label] = {request, true, false, 0, 0, std::nullopt};
+}
+
+// The configured `main` window, as the start-up registers it.
+WindowDefinitions configured_windows() {
+  return WindowDefinitions{{main_window_spec()}};
+}
+
 class WindowCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     shell->monitor_list = {laptop()};
-    NewWindowRequest main_request;
-    main_request.label = "main";
-    shell->windows["main"] = {main_request, true, false, 0, 0, std::nullopt};
-    WindowDefinitions definitions;
-    MainWindowSpec spec;
-    spec.label = "main";
-    spec.page = "index.html";
-    spec.title = "Quorath Client";
-    spec.size = {1040, 760};
-    spec.min_size = WindowSize{480, 320};
-    definitions.windows.push_back(spec);
-    state->manage(definitions);
+    add_main_window(*shell, "main");
+    state->manage(configured_windows());
   }
 
   std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
@@ -252,6 +263,94 @@ TEST(NewWindowTest, WithoutRegisteredDefinitionsUsesTheCompiledInWindow) {
   EXPECT_EQ(request.page, "index.html");
   EXPECT_EQ(request.inner_size, (LogicalSize{480, 760}));
   EXPECT_TRUE(request.transparent);
+}
+
+// An event loop that the test turns by hand: work handed to it waits until the test runs it.
+class LoopShell final : public RecordingShell {
+ public:
+  bool run_on_event_loop(std::move_only_function<void()> work) override {
+    std::lock_guard lock(m_mutex);
+    m_queued.push_back(std::move(work));
+    ++m_hand_offs;
+    m_changed.notify_all();
+    return true;
+  }
+  // The cap only turns a broken command into a failure instead of a hang.
+  bool wait_for_hand_offs(int count) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return m_hand_offs >= count; });
+  }
+  int hand_offs() {
+    std::lock_guard lock(m_mutex);
+    return m_hand_offs;
+  }
+  // Runs what was handed over on this thread, as the event loop would.
+  void turn() {
+    std::deque<std::move_only_function<void()>> work;
+    {
+      std::lock_guard lock(m_mutex);
+      work.swap(m_queued);
+    }
+    for (auto& item : work) item();
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::move_only_function<void()>> m_queued;
+  int m_hand_offs = 0;
+};
+
+struct Answers {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<CommandAnswer> list;
+
+  bool wait_for(std::size_t count) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(30), [&] { return list.size() >= count; });
+  }
+};
+
+asio::awaitable<void> answer_into(asio::awaitable<CommandAnswer> command, std::shared_ptr<Answers> answers) {
+  CommandAnswer answer = co_await std::move(command);
+  std::lock_guard lock(answers->mutex);
+  answers->list.push_back(std::move(answer));
+  answers->changed.notify_all();
+}
+
+// As many chat windows as the runtime has workers, and a further main window, each made in one
+// hand-off to the event loop: while the loop has not run them, every worker is free, and every
+// window operation then runs on the loop's thread.
+TEST(WindowTaskTest, EachWindowTaskIsOneHandOffToTheEventLoopAndHoldsNoWorker) {
+  auto shell = std::make_shared<LoopShell>();
+  shell->monitor_list = {laptop()};
+  ApplicationHandle app{shell, std::make_shared<ManagedState>()};
+  app.state().manage(configured_windows());
+  auto answers = std::make_shared<Answers>();
+  const int workers = static_cast<int>(Runtime::instance().worker_count());
+  for (int i = 0; i < workers; ++i) {
+    const std::string label = "caller-" + std::to_string(i);
+    add_main_window(*shell, label);
+    spawn_detached(
+        answer_into(open_chat_window_command(app, ShellWindow(shell, label), {1800, 900, 100, 20}), answers));
+  }
+  spawn_detached(answer_into(new_window_command(app, 300), answers));
+
+  ASSERT_TRUE(shell->wait_for_hand_offs(workers + 1));
+  EXPECT_TRUE(shell->threads.empty()) << "a window operation ran before the event loop turned";
+  EXPECT_EQ(block_on([]() -> asio::awaitable<int> { co_return 42; }()), 42);
+  shell->turn();
+  ASSERT_TRUE(answers->wait_for(static_cast<std::size_t>(workers) + 1));
+  EXPECT_EQ(answers->list, std::vector(static_cast<std::size_t>(workers) + 1, CommandAnswer::null()));
+  EXPECT_EQ(shell->hand_offs(), workers + 1);
+  EXPECT_EQ(shell->threads, std::vector(shell->threads.size(), std::this_thread::get_id()));
+  for (int i = 0; i < workers; ++i) {
+    const auto& chat = shell->windows.at("caller-" + std::to_string(i) + "-chat");
+    EXPECT_TRUE(chat.visible);
+    EXPECT_EQ(chat.position, (PhysicalPosition{1800, 900}));
+  }
+  EXPECT_EQ(shell->windows.size(), static_cast<std::size_t>(2 * workers + 1));
 }
 
 TEST(WindowRequestTest, ChatLabelsFollowTheCaller) {
