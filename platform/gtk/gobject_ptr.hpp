@@ -12,6 +12,12 @@ class GObjectPtr {
   GObjectPtr() = default;
   // Takes over a reference that the caller owns (a "transfer full" result).
   static GObjectPtr adopt(T* object) { return GObjectPtr(object); }
+  // Owns a newly made widget or other initially unowned object: its floating reference becomes
+  // this one.
+  static GObjectPtr sink(T* object) {
+    if (object) g_object_ref_sink(object);
+    return GObjectPtr(object);
+  }
   // Adds a reference of its own to an object the caller does not own.
   static GObjectPtr retain(T* object) {
     if (object) g_object_ref(object);

@@ -143,8 +143,8 @@ ApplicationHandle GtkWindowShell::application() {
 
 void GtkWindowShell::prepare_web_context() {
   if (!m_options.web_sandbox) g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
-  WebKitWebContext* context = webkit_web_context_new();
-  m_web_context = context;
+  m_web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
+  WebKitWebContext* context = m_web_context.get();
   register_asset_scheme(context, m_description);
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
@@ -162,7 +162,7 @@ void GtkWindowShell::prepare_web_context() {
                              auto* self = static_cast<GtkWindowShell*>(shell_data);
                              if (self->m_pages.empty()) return nullptr;
                              PageWindow* main = self->page_of("main");
-                             return main ? main->view : self->m_pages.begin()->second->view;
+                             return main ? main->view.get() : self->m_pages.begin()->second->view.get();
                            }),
                            shell);
                      }),
@@ -196,7 +196,7 @@ std::expected<void, std::string> GtkWindowShell::run(const std::vector<NewWindow
   set_main_loop_running(false);
   run_exit_plugins();
   // Destroying the windows ends their connections the same way a user's close does.
-  while (!m_pages.empty()) gtk_widget_destroy(GTK_WIDGET(m_pages.begin()->second->window));
+  while (!m_pages.empty()) gtk_widget_destroy(GTK_WIDGET(m_pages.begin()->second->window.get()));
   while (g_main_context_iteration(nullptr, FALSE)) {}
   g_main_context_release(g_main_context_default());
   if (failure) return std::unexpected(*failure);
@@ -257,8 +257,9 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   page->closable = request.closable;
   page->always_on_top = request.always_on_top;
 
-  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  page->window = window;
+  // GTK owns a toplevel until it is destroyed; the page keeps the object alive until it goes too.
+  page->window = GObjectPtr<GtkWindow>::retain(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+  GtkWindow* window = page->window.get();
   gtk_window_set_title(window, request.title.c_str());
   gtk_window_set_default_size(window, logical_dimension(request.inner_size.width),
                               logical_dimension(request.inner_size.height));
@@ -284,7 +285,7 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   if (!request.minimizable && !request.maximizable)
     gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_UTILITY);
   if (parent) {
-    gtk_window_set_transient_for(window, parent->window);
+    gtk_window_set_transient_for(window, parent->window.get());
     gtk_window_set_destroy_with_parent(window, TRUE);
   }
   if (request.transparent) {
@@ -294,8 +295,8 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
     gtk_widget_set_app_paintable(GTK_WIDGET(window), TRUE);
   }
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
-  page->content = content;
+  page->content = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  WebKitUserContentManager* content = page->content.get();
   const std::string handler(page_message_handler);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
   g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
@@ -312,15 +313,13 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
     webkit_user_script_unref(script);
   }
 
-  WebKitSettings* settings = webkit_settings_new();
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context, "user-content-manager", content, "settings",
-      settings, "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(content); // the view holds it
-  page->view = view;
+  auto settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+  page->view = GObjectPtr<WebKitWebView>::sink(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", m_web_context.get(), "user-content-manager", content, "settings",
+      settings.get(), "is-controlled-by-automation", m_options.automation ? TRUE : FALSE, nullptr)));
+  WebKitWebView* view = page->view.get();
   page->channels = std::make_shared<PageChannels>(view);
 
   GdkRGBA background{1, 1, 1, 1};
@@ -372,9 +371,6 @@ void GtkWindowShell::handle_destroyed(PageWindow& page) {
   if (found == m_pages.end() || found->second.get() != &page) return;
   std::unique_ptr<PageWindow> gone = std::move(found->second);
   m_pages.erase(found);
-  g_signal_handlers_disconnect_by_data(gone->window, gone.get());
-  g_signal_handlers_disconnect_by_data(gone->view, gone.get());
-  g_signal_handlers_disconnect_by_data(gone->content, gone.get());
   gone->channels->close();
 
   for (const auto& plugin : m_plugins) plugin->window_destroyed(gone->window_label);
@@ -419,7 +415,7 @@ void GtkWindowShell::handle_page_message(PageWindow& page, std::string_view text
 
 ShellResult<void> GtkWindowShell::reload(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<void> {
-    webkit_web_view_reload(page.view);
+    webkit_web_view_reload(page.view.get());
     return {};
   });
 }
@@ -427,7 +423,7 @@ ShellResult<void> GtkWindowShell::reload(std::string_view label) {
 ShellResult<void> GtkWindowShell::destroy(std::string_view label) {
   // Does not wait: the window goes when the event loop gets to it.
   if (!post_to_main([this, self = shared_from_this(), label = std::string(label)] {
-        if (PageWindow* page = page_of(label)) gtk_widget_destroy(GTK_WIDGET(page->window));
+        if (PageWindow* page = page_of(label)) gtk_widget_destroy(GTK_WIDGET(page->window.get()));
       }))
     return std::unexpected(std::string(event_loop_gone_text));
   return {};
@@ -442,15 +438,15 @@ ShellResult<void> GtkWindowShell::set_position(std::string_view label, PhysicalP
 
 ShellResult<void> GtkWindowShell::show(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<void> {
-    gtk_widget_show(GTK_WIDGET(page.window));
-    gtk_window_present(page.window);
+    gtk_widget_show(GTK_WIDGET(page.window.get()));
+    gtk_window_present(page.window.get());
     return {};
   });
 }
 
 ShellResult<void> GtkWindowShell::focus(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<void> {
-    gtk_window_present(page.window);
+    gtk_window_present(page.window.get());
     return {};
   });
 }
@@ -461,7 +457,7 @@ ShellResult<bool> GtkWindowShell::is_always_on_top(std::string_view label) {
 
 ShellResult<void> GtkWindowShell::set_always_on_top(std::string_view label, bool on_top) {
   return with_page(label, [on_top](PageWindow& page) -> ShellResult<void> {
-    gtk_window_set_keep_above(page.window, on_top);
+    gtk_window_set_keep_above(page.window.get(), on_top);
     page.always_on_top = on_top;
     return {};
   });
@@ -473,7 +469,7 @@ ShellResult<std::vector<MonitorInfo>> GtkWindowShell::monitors() {
 
 ShellResult<std::optional<MonitorInfo>> GtkWindowShell::monitor_of(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<std::optional<MonitorInfo>> {
-    return monitor_of_window(page.window);
+    return monitor_of_window(page.window.get());
   });
 }
 

@@ -13,7 +13,12 @@
 #include "platform/bridge/page_message.hpp"
 #include "platform/bridge/shell_description.hpp"
 #include "platform/bridge/window_shell.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/shell_plugin.hpp"
+
+// WebKit's own name for its web context, without WebKit's headers.
+struct _WebKitWebContext;
+using WebKitWebContext = _WebKitWebContext;
 
 namespace quorath {
 
@@ -80,7 +85,7 @@ class GtkWindowShell final : public WindowShell {
   ShellOptions m_options;
   // Only touched on the event-loop thread.
   std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_pages;
-  void* m_web_context{nullptr};
+  GObjectPtr<WebKitWebContext> m_web_context;
   bool m_exit_plugins_ran{false};
 };
 

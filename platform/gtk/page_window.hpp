@@ -1,11 +1,14 @@
 #pragma once
-// One window of the shell with its web view. Lives on the event-loop thread only.
+// One window of the shell with its web view. Lives on the event-loop thread only. It holds a
+// reference of its own to its window, view and content manager, and when it goes it disconnects
+// every signal handler it was given as data, so nothing can reach it afterwards.
 #include <memory>
 #include <string>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/page_channels.hpp"
 #include "platform/gtk/shell_plugin.hpp"
 
@@ -14,11 +17,16 @@ namespace quorath {
 class GtkWindowShell;
 
 struct PageWindow final : PluginWindow {
+  PageWindow() = default;
+  PageWindow(const PageWindow&) = delete;
+  PageWindow& operator=(const PageWindow&) = delete;
+  ~PageWindow() override;
+
   GtkWindowShell* shell{nullptr};
   std::string window_label;
-  GtkWindow* window{nullptr};
-  WebKitWebView* view{nullptr};
-  WebKitUserContentManager* content{nullptr};
+  GObjectPtr<GtkWindow> window;
+  GObjectPtr<WebKitWebView> view;
+  GObjectPtr<WebKitUserContentManager> content;
   // Replaced at every new page load, so that a reloaded page never receives messages meant
   // for channels of the page before it.
   std::shared_ptr<PageChannels> channels;

@@ -53,7 +53,7 @@ CommandAnswer pointer_drag(PageWindow& page, Begin begin) {
   int x = 0;
   int y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);
-  begin(page.window, x, y);
+  begin(page.window.get(), x, y);
   return CommandAnswer::null();
 }
 
@@ -73,7 +73,7 @@ const std::map<std::string_view, Operation>& operations() {
        }},
       {"window.title",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         const char* title = gtk_window_get_title(w.window);
+         const char* title = gtk_window_get_title(w.window.get());
          return CommandAnswer::json(std::string(title ? title : ""));
        }},
       {"window.set_title",
@@ -82,7 +82,7 @@ const std::map<std::string_view, Operation>& operations() {
            return bad_argument("window.set_title", "title", missing_field_text("title"));
          if (!args.at("title").is_string())
            return bad_argument("window.set_title", "title", invalid_type_text(args.at("title"), "a string"));
-         gtk_window_set_title(w.window, args.at("title").get<std::string>().c_str());
+         gtk_window_set_title(w.window.get(), args.at("title").get<std::string>().c_str());
          return CommandAnswer::null();
        }},
       {"window.scale_factor", [](const JsonValue&, PageWindow& w,
@@ -91,7 +91,7 @@ const std::map<std::string_view, Operation>& operations() {
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          const double scale = w.scale_factor();
          GtkAllocation allocation;
-         gtk_widget_get_allocation(GTK_WIDGET(w.view), &allocation);
+         gtk_widget_get_allocation(GTK_WIDGET(w.view.get()), &allocation);
          return CommandAnswer::json(
              size_json(physical(allocation.width, scale), physical(allocation.height, scale)));
        }},
@@ -117,48 +117,48 @@ const std::map<std::string_view, Operation>& operations() {
          bool on_top = false;
          if (auto refused = read_flag("window.set_always_on_top", args, "alwaysOnTop", on_top))
            return *refused;
-         gtk_window_set_keep_above(w.window, on_top);
+         gtk_window_set_keep_above(w.window.get(), on_top);
          w.always_on_top = on_top;
          return CommandAnswer::null();
        }},
       {"window.set_focus",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         gtk_window_present(w.window);
+         gtk_window_present(w.window.get());
          return CommandAnswer::null();
        }},
       {"window.is_focused",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         return answer_flag(gtk_window_is_active(w.window));
+         return answer_flag(gtk_window_is_active(w.window.get()));
        }},
       {"window.is_maximized",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         return answer_flag(gtk_window_is_maximized(w.window));
+         return answer_flag(gtk_window_is_maximized(w.window.get()));
        }},
       {"window.is_visible",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         return answer_flag(gtk_widget_get_visible(GTK_WIDGET(w.window)));
+         return answer_flag(gtk_widget_get_visible(GTK_WIDGET(w.window.get())));
        }},
       {"window.is_decorated",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         return answer_flag(gtk_window_get_decorated(w.window));
+         return answer_flag(gtk_window_get_decorated(w.window.get()));
        }},
       {"window.is_resizable",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         return answer_flag(gtk_window_get_resizable(w.window));
+         return answer_flag(gtk_window_get_resizable(w.window.get()));
        }},
       {"window.is_closable",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) { return answer_flag(w.closable); }},
       {"window.toggle_maximize",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         if (gtk_window_is_maximized(w.window))
-           gtk_window_unmaximize(w.window);
+         if (gtk_window_is_maximized(w.window.get()))
+           gtk_window_unmaximize(w.window.get());
          else
-           gtk_window_maximize(w.window);
+           gtk_window_maximize(w.window.get());
          return CommandAnswer::null();
        }},
       {"window.request_user_attention",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         gtk_window_set_urgency_hint(w.window, TRUE);
+         gtk_window_set_urgency_hint(w.window.get(), TRUE);
          return CommandAnswer::null();
        }},
       {"window.start_dragging",
@@ -175,7 +175,7 @@ const std::map<std::string_view, Operation>& operations() {
        }},
       {"window.current_monitor",
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
-         auto monitor = monitor_of_window(w.window);
+         auto monitor = monitor_of_window(w.window.get());
          return CommandAnswer::json(monitor ? monitor_json(*monitor) : JsonValue());
        }},
   };
