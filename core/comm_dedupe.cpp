@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/session.hpp"
 #include "core/unicode_text.hpp"
 

@@ -3,27 +3,16 @@
 #include <charconv>
 #include <utility>
 
-#include "core/charset/utf8.hpp"
+#include "base/json_writer.hpp"
 
 namespace quorath {
 
 namespace {
 
-bool needs_escape_or_check(unsigned char byte) {
-  return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
-}
-
 void append_key(std::string& out, std::string_view key) {
   out += '"';
   out += key;
   out += "\":";
-}
-
-template <typename Integer>
-void append_integer(std::string& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
 }
 
 void append_bool(std::string& out, bool value) {
@@ -44,11 +33,11 @@ void append_style(std::string& out, const TextStyle& style) {
   };
   if (style.fg) {
     begin_member("fg");
-    append_integer(out, *style.fg);
+    append_decimal(out, *style.fg);
   }
   if (style.bg) {
     begin_member("bg");
-    append_integer(out, *style.bg);
+    append_decimal(out, *style.bg);
   }
   const std::pair<bool, std::string_view> flags[] = {{style.bold, "bold"},
                                                      {style.italic, "italic"},
@@ -63,58 +52,6 @@ void append_style(std::string& out, const TextStyle& style) {
 }
 
 } // namespace
-
-// Nesting is bounded by the GMCP reader, which refuses more than 128 levels.
-void append_json_value(std::string& out, const JsonValue& value) {
-  switch (value.type()) {
-    case JsonValue::value_t::null:
-      out += "null";
-      return;
-    case JsonValue::value_t::boolean:
-      append_bool(out, value.get<bool>());
-      return;
-    case JsonValue::value_t::string:
-      append_json_string(out, *value.get_ptr<const std::string*>());
-      return;
-    case JsonValue::value_t::number_integer:
-      append_integer(out, value.get<JsonValue::number_integer_t>());
-      return;
-    case JsonValue::value_t::number_unsigned:
-      append_integer(out, value.get<JsonValue::number_unsigned_t>());
-      return;
-    case JsonValue::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const JsonValue& item : *value.get_ptr<const JsonValue::array_t*>()) {
-        if (!first) out += ',';
-        first = false;
-        append_json_value(out, item);
-      }
-      out += ']';
-      return;
-    }
-    case JsonValue::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [key, member] : *value.get_ptr<const JsonValue::object_t*>()) {
-        if (!first) out += ',';
-        first = false;
-        append_json_string(out, key);
-        out += ':';
-        append_json_value(out, member);
-      }
-      out += '}';
-      return;
-    }
-    default: {
-      // Fractions keep the JSON library's own shortest round-trip form.
-      nlohmann::detail::serializer<JsonValue> serializer(nlohmann::detail::output_adapter<char>(out), ' ',
-                                                         JsonValue::error_handler_t::replace);
-      serializer.dump(value, false, false, 0);
-      return;
-    }
-  }
-}
 
 namespace {
 
@@ -175,62 +112,6 @@ std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
 }
 
 } // namespace
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t plain_end = pos;
-    while (plain_end < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[plain_end])))
-      ++plain_end;
-    out.append(text.substr(pos, plain_end - pos));
-    pos = plain_end;
-    if (pos == text.size()) break;
-    const auto byte = static_cast<unsigned char>(text[pos]);
-    if (byte >= 0x80) {
-      const Utf8Char ch = read_utf8_char(text, pos);
-      const bool literal_replacement = text.substr(pos, ch.length) == "\xEF\xBF\xBD";
-      if (ch.cp == replacement_character && !literal_replacement) {
-        append_utf8(out, replacement_character);
-      } else {
-        out.append(text.substr(pos, ch.length));
-      }
-      pos += ch.length;
-      continue;
-    }
-    ++pos;
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        constexpr char hex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += hex[byte >> 4];
-        out += hex[byte & 0xF];
-      }
-    }
-  }
-  out += '"';
-}
 
 void append_routed_event_json(std::string& out, const RoutedEvent& event) {
   // Most items are main-stream text: their opening is written in one piece.

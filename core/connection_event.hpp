@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_writer.hpp"
 #include "core/session_event.hpp"
 
 namespace quorath {
@@ -49,13 +50,6 @@ std::string write_events_message(std::span<const RoutedEvent> events);
 
 // Appends the JSON object of one routed event to `out`.
 void append_routed_event_json(std::string& out, const RoutedEvent& event);
-
-// Appends a JSON string: quotation mark, backslash and control characters escaped, everything
-// else as UTF-8. Bytes that are not UTF-8 come out as U+FFFD rather than as invalid JSON.
-void append_json_string(std::string& out, std::string_view text);
-
-// Appends a JsonValue as compact JSON, object keys in the value's byte-wise order.
-void append_json_value(std::string& out, const JsonValue& value);
 
 // Writes an "events" message and hands the text to the channel; the events stay the caller's.
 void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/ansi/ansi_parser.hpp"
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/input_limits.hpp"
 #include "core/json_fast_reader.hpp"
 #include "core/telnet.hpp"

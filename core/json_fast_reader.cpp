@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quorath {
 

@@ -4,7 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/charset/utf8_decoder.hpp"
 
 namespace quorath {
@@ -65,19 +65,6 @@ std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes) {
   // The message is complete: a sequence cut short by its end is malformed.
   if (decoder.holds_partial_sequence()) append_utf8(out, replacement_character);
   return out;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  for (std::size_t pos = 0; pos < text.size();) {
-    if (static_cast<unsigned char>(text[pos]) < 0x80) {
-      ++pos;
-      continue;
-    }
-    const Utf8Char ch = read_utf8_char(text, pos);
-    if (ch.cp == replacement_character && text.substr(pos, ch.length) != "\xEF\xBF\xBD") return false;
-    pos += ch.length;
-  }
-  return true;
 }
 
 std::size_t count_scalar_values(std::string_view text) {

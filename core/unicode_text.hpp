@@ -20,9 +20,6 @@ bool is_unicode_lower_case(char32_t cp);
 // The bytes read as UTF-8, each malformed sequence becoming one U+FFFD.
 std::string decode_utf8_lossy(std::span<const std::uint8_t> bytes);
 
-// Whether the bytes are well-formed UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 // The number of Unicode scalar values in the UTF-8 text.
 std::size_t count_scalar_values(std::string_view text);
 

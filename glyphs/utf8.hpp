@@ -1,11 +1,10 @@
 #pragma once
-// UTF-8 helpers of the glyph engine. Validation and encoding are the session core's, so that the
-// program has one UTF-8 reader; this adds the code-point list the renderers walk.
+// UTF-8 helpers of the glyph engine. Validation and encoding are base's, so that the program has
+// one UTF-8 reader; this adds the code-point list the renderers walk.
 #include <string_view>
 #include <vector>
 
-#include "core/charset/utf8.hpp"
-#include "core/unicode_text.hpp"
+#include "base/utf8.hpp"
 
 namespace quorath {
 

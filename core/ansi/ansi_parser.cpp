@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/ansi/sgr.hpp"
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 #include "core/input_limits.hpp"
 
 namespace quorath {

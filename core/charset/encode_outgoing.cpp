@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "base/windows1252.hpp"
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quorath {
 

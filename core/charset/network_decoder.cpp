@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "base/windows1252.hpp"
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quorath {
 

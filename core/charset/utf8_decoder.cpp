@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace quorath {
 

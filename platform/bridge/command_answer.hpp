@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json_value.hpp"
+#include "base/json_writer.hpp"
 
 namespace quorath {
 
@@ -33,10 +34,5 @@ struct CommandAnswer {
 
   bool operator==(const CommandAnswer&) const = default;
 };
-
-// The compact layout of every JSON answer and map file: no white space outside texts.
-std::string write_compact_json(const JsonValue& value);
-// The pretty layout of the settings and triggers files: two spaces per level, no final line break.
-std::string write_pretty_json(const JsonValue& value);
 
 } // namespace quorath

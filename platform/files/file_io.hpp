@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace quorath {
 
 struct IoError {
@@ -25,8 +27,6 @@ inline constexpr std::string_view invalid_utf8_text = "stream did not contain va
 // "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
 IoError os_error(int error_number);
-
-bool is_utf8_text(std::string_view bytes);
 
 // Creates the folder and all missing parents (mode 0777 before the umask); an existing folder
 // is no error.

@@ -58,42 +58,6 @@ IoError os_error(int error_number) {
   return IoError{os_error_text(error_number), error_number == ENOENT};
 }
 
-bool is_utf8_text(std::string_view bytes) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(bytes[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3;
-      if (c == 0xE0) low = 0xA0;
-      if (c == 0xED) high = 0x9F; // no UTF-16 surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4;
-      if (c == 0xF0) low = 0x90;
-      if (c == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + length > n) return false;
-    auto second = static_cast<unsigned char>(bytes[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      auto next = static_cast<unsigned char>(bytes[i + k]);
-      if (next < 0x80 || next > 0xBF) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 IoResult<void> create_folders(const std::filesystem::path& path) {
   // Parents are made only when the folder itself cannot be made for want of one, so the error
   // reported is the operating system's for the first folder that fails.
@@ -118,7 +82,7 @@ IoResult<std::string> read_file_text(const std::filesystem::path& path) {
   auto bytes = read_all(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   std::string text(bytes->begin(), bytes->end());
-  if (!is_utf8_text(text)) return std::unexpected(IoError{std::string(invalid_utf8_text), false});
+  if (!is_valid_utf8(text)) return std::unexpected(IoError{std::string(invalid_utf8_text), false});
   return text;
 }
 

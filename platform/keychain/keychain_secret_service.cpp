@@ -83,7 +83,7 @@ KeychainResult<std::string> KeychainItem::get_password() const {
   gsize length = 0;
   const gchar* data = secret_value_get(value.get(), &length);
   std::string secret(data, length);
-  if (!is_utf8_text(secret)) return std::unexpected(KeychainError{KeychainErrorKind::BadEncoding, {}});
+  if (!is_valid_utf8(secret)) return std::unexpected(KeychainError{KeychainErrorKind::BadEncoding, {}});
   return secret;
 }
 

@@ -80,7 +80,7 @@ TEST(FileIo, Utf8CheckFollowsTheStandard) {
       {"\xE2\x82", false},         // cut short
       {"\x80", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(is_utf8_text(c.bytes), c.valid) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
 }
 
 TEST(FileIo, WritesReadsRenamesAndRemoves) {

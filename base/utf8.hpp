@@ -1,5 +1,5 @@
 #pragma once
-// Small UTF-8 helpers shared by the decoders, the encoder and the ANSI parser.
+// The program's UTF-8 helpers: encoding, reading one character, validating.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,5 +62,8 @@ struct Utf8Char {
 // U+FFFD covering its maximal malformed subpart, as the WHATWG decoder would, so that text from
 // any source can be walked safely.
 Utf8Char read_utf8_char(std::string_view text, std::size_t pos);
+
+// Whether the bytes are well-formed UTF-8. The program's one validator.
+bool is_valid_utf8(std::string_view text);
 
 } // namespace quorath

@@ -1,4 +1,6 @@
-#include "core/charset/utf8.hpp"
+#include "base/utf8.hpp"
+
+#include <cstring>
 
 namespace quorath {
 
@@ -19,6 +21,29 @@ Utf8Char read_utf8_char(std::string_view text, std::size_t pos) {
     ++length;
   }
   return {cp, length};
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    // Eight ASCII bytes at a time.
+    if (pos + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + pos, sizeof word);
+      if ((word & 0x8080808080808080u) == 0) {
+        pos += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const Utf8Char ch = read_utf8_char(text, pos);
+    if (ch.cp == replacement_character && text.substr(pos, ch.length) != "\xEF\xBF\xBD") return false;
+    pos += ch.length;
+  }
+  return true;
 }
 
 } // namespace quorath

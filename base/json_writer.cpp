@@ -1,0 +1,180 @@
+#include "base/json_writer.hpp"
+
+#include <charconv>
+#include <cstring>
+
+#include "base/utf8.hpp"
+
+namespace quorath {
+
+namespace {
+
+enum class Layout : unsigned char { Compact, Indented };
+
+void new_line(std::string& out, int depth) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(2 * depth), ' ');
+}
+
+// Nesting is bounded by the readers, which refuse more than 128 levels.
+void append_value(std::string& out, const JsonValue& value, Layout layout, int depth) {
+  const bool indented = layout == Layout::Indented;
+  switch (value.type()) {
+    case JsonValue::value_t::null:
+      out += "null";
+      return;
+    case JsonValue::value_t::boolean:
+      out += value.get<bool>() ? "true" : "false";
+      return;
+    case JsonValue::value_t::string:
+      append_json_string(out, *value.get_ptr<const std::string*>());
+      return;
+    case JsonValue::value_t::number_integer:
+      append_decimal(out, value.get<JsonValue::number_integer_t>());
+      return;
+    case JsonValue::value_t::number_unsigned:
+      append_decimal(out, value.get<JsonValue::number_unsigned_t>());
+      return;
+    case JsonValue::value_t::array: {
+      const auto& items = *value.get_ptr<const JsonValue::array_t*>();
+      if (items.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const JsonValue& item : items) {
+        if (!first) out += ',';
+        first = false;
+        if (indented) new_line(out, depth + 1);
+        append_value(out, item, layout, depth + 1);
+      }
+      if (indented) new_line(out, depth);
+      out += ']';
+      return;
+    }
+    case JsonValue::value_t::object: {
+      const auto& members = *value.get_ptr<const JsonValue::object_t*>();
+      if (members.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, member] : members) {
+        if (!first) out += ',';
+        first = false;
+        if (indented) new_line(out, depth + 1);
+        append_json_string(out, key);
+        out += indented ? ": " : ":";
+        append_value(out, member, layout, depth + 1);
+      }
+      if (indented) new_line(out, depth);
+      out += '}';
+      return;
+    }
+    default:
+      // Fractions keep the JSON library's own shortest round-trip form.
+      out += value.dump();
+      return;
+  }
+}
+
+// Bytes that a JSON string cannot hold as they are, or that need a UTF-8 check.
+bool needs_escape_or_check(unsigned char byte) {
+  return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+}
+
+// The end of the run from `pos` that is copied unchanged: eight bytes at a time while none of
+// them is a control character, a quotation mark, a backslash or non-ASCII.
+std::size_t plain_run_end(std::string_view text, std::size_t pos) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  while (pos + 8 <= text.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + pos, sizeof word);
+    const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t backslash = word ^ (ones * '\\');
+    const std::uint64_t is_quote = (quote - ones) & ~quote;
+    const std::uint64_t is_backslash = (backslash - ones) & ~backslash;
+    if (((word | below_space | is_quote | is_backslash) & high_bits) != 0) break;
+    pos += 8;
+  }
+  while (pos < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[pos]))) ++pos;
+  return pos;
+}
+
+} // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t plain_end = plain_run_end(text, pos);
+    out.append(text.substr(pos, plain_end - pos));
+    pos = plain_end;
+    if (pos == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte >= 0x80) {
+      const Utf8Char ch = read_utf8_char(text, pos);
+      const bool literal_replacement = text.substr(pos, ch.length) == "\xEF\xBF\xBD";
+      if (ch.cp == replacement_character && !literal_replacement) {
+        append_utf8(out, replacement_character);
+      } else {
+        out.append(text.substr(pos, ch.length));
+      }
+      pos += ch.length;
+      continue;
+    }
+    ++pos;
+    switch (byte) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        constexpr char hex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += hex[byte >> 4];
+        out += hex[byte & 0xF];
+      }
+    }
+  }
+  out += '"';
+}
+
+void append_json_value(std::string& out, const JsonValue& value) {
+  append_value(out, value, Layout::Compact, 0);
+}
+
+std::string write_compact_json(const JsonValue& value) {
+  std::string out;
+  append_value(out, value, Layout::Compact, 0);
+  return out;
+}
+
+std::string write_pretty_json(const JsonValue& value) {
+  std::string out;
+  append_value(out, value, Layout::Indented, 0);
+  return out;
+}
+
+} // namespace quorath

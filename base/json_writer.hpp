@@ -1,0 +1,34 @@
+#pragma once
+// The program's one JSON writer, for every JSON text it makes: answers to the page, the files it
+// stores, GMCP and the connection messages. Objects come out with their keys in the value's
+// byte-wise order; texts keep UTF-8 as it is and escape only what JSON requires.
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "base/json_value.hpp"
+
+namespace quorath {
+
+// Appends a JSON string: quotation mark, backslash and control characters escaped, everything
+// else as UTF-8. Bytes that are not UTF-8 come out as U+FFFD rather than as invalid JSON.
+void append_json_string(std::string& out, std::string_view text);
+
+// Appends an integer in decimal.
+template <typename Integer>
+void append_decimal(std::string& out, Integer value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// Appends a JsonValue in the compact layout.
+void append_json_value(std::string& out, const JsonValue& value);
+
+// The compact layout of every JSON answer and map file.
+std::string write_compact_json(const JsonValue& value);
+// The layout of the settings and triggers files: two spaces per level, "key": value, no final
+// line break.
+std::string write_pretty_json(const JsonValue& value);
+
+} // namespace quorath

@@ -1,0 +1,62 @@
+// The program's JSON writer must write what the JSON library itself writes, byte for byte, in both
+// layouts: the files and answers written before it came must read back and compare the same.
+#include "base/json_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/utf8.hpp"
+
+namespace quorath {
+namespace {
+
+TEST(JsonWriter, WritesWhatTheLibraryWrites) {
+  const std::vector<JsonValue> values = {
+      JsonValue(),
+      JsonValue(true),
+      JsonValue(-42),
+      JsonValue(18446744073709551615u),
+      JsonValue(0.1),
+      JsonValue(1e20),
+      JsonValue(-1.5e-7),
+      JsonValue(100.0),
+      JsonValue("quote \" backslash \\ tab \t bell \x07 del \x7F ação € 😀"),
+      JsonValue::array(),
+      JsonValue::object(),
+      JsonValue::parse(R"({"b":[1,{"c":[]},{}],"a":{"x":null,"y":"z"},"e":[[[]]],"d":2.5})"),
+      JsonValue::parse(R"([{"name":"Ana","type":"player"},{"name":"Rato","type":"mob"}])"),
+  };
+  for (const JsonValue& value : values) {
+    SCOPED_TRACE(value.dump());
+    EXPECT_EQ(write_compact_json(value), value.dump());
+    EXPECT_EQ(write_pretty_json(value), value.dump(2));
+  }
+}
+
+TEST(JsonWriter, TextThatIsNotUtf8ComesOutAsReplacementCharacters) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const std::vector<Case> cases = {
+      {"a\xFF"
+       "b",
+       "\"a\xEF\xBF\xBD"
+       "b\""},
+      {"\xC3", "\"\xEF\xBF\xBD\""},
+      {"\xEF\xBF\xBD", "\"\xEF\xBF\xBD\""},
+      {std::string("nul\0!", 5), "\"nul\\u0000!\""},
+      {"0123456789abcdef\"0123456789", "\"0123456789abcdef\\\"0123456789\""},
+  };
+  for (const Case& row : cases) {
+    std::string out;
+    append_json_string(out, row.text);
+    EXPECT_EQ(out, row.json);
+    EXPECT_TRUE(is_valid_utf8(out));
+  }
+}
+
+} // namespace
+} // namespace quorath
