@@ -31,7 +31,7 @@ std::expected<JsonValue, std::string> collect_maps(const std::filesystem::path& 
     for (const std::string& entry : *entries) {
       if (!has_json_extension(entry)) continue;
       const std::string_view character = without_extension(entry);
-      if (!is_utf8_text(world) || !is_utf8_text(character)) continue;
+      if (!is_valid_utf8(world) || !is_valid_utf8(character)) continue;
       auto text = read_file_text(world_folder / entry);
       if (!text) return std::unexpected(std::move(text.error().text));
       JsonValue map = JsonValue::parse(*text, nullptr, false);
