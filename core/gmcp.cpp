@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ansi/ansi_parser.hpp"
+#include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "core/input_limits.hpp"
 #include "core/json_fast_reader.hpp"
@@ -208,7 +209,7 @@ void send_gmcp(Session& session, std::string_view package, const JsonValue& data
   if (!session.remote_enabled[telnet::option_gmcp]) return;
   std::string text(package);
   text += ' ';
-  text += data.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  append_json_value(text, data);
   const auto framed = frame_subnegotiation(
       telnet::option_gmcp, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
   session.outgoing.insert(session.outgoing.end(), framed.begin(), framed.end());

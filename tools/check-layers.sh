@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fails when code reaches against the direction of the layers: base and core at the bottom, then
-# glyphs, then platform, then app (the page in web/ stands apart). A folder may include headers
-# of its own layer and of those below it, and its CMake targets may link only libraries defined
-# in those layers. Usage: check-layers.sh [tree] (default: this repository).
+# Fails when code reaches against the direction of the layers: base at the bottom, then core and
+# glyphs beside each other (glyphs uses base only), then platform, then app (the page in web/
+# stands apart). A folder may include headers of the layers listed for it, and its CMake targets
+# may link only libraries defined in those layers. Usage: check-layers.sh [tree] (default: this repository).
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
@@ -11,7 +11,7 @@ cd "$root"
 declare -A allowed=(
   [base]="base"
   [core]="base core"
-  [glyphs]="base core glyphs"
+  [glyphs]="base glyphs"
   [platform]="base core glyphs platform"
   [app]="base core glyphs platform app"
 )
@@ -52,6 +52,6 @@ for layer in "${!allowed[@]}"; do
 done
 
 if ((failures > 0)); then
-  echo "$failures use(s) against the direction of the layers (base, core <- glyphs <- platform <- app)"
+  echo "$failures use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
   exit 1
 fi

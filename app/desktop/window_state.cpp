@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/json_value.hpp"
+#include "base/json_writer.hpp"
 #include "platform/files/file_io.hpp"
 
 namespace quorath {
@@ -68,7 +69,7 @@ std::string write_window_state(const std::map<std::string, WindowGeometry>& wind
                        {"height", geometry.height},
                        {"maximized", geometry.maximized}};
   }
-  return document.dump(2);
+  return write_pretty_json(document);
 }
 
 WindowStatePlugin::WindowStatePlugin(FolderSource folder, Filter filter)

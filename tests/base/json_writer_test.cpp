@@ -35,6 +35,17 @@ TEST(JsonWriter, WritesWhatTheLibraryWrites) {
   }
 }
 
+TEST(JsonWriter, EscapesWhatItMustAtEveryPositionOfTheWordScan) {
+  const std::vector<std::string> specials = {"\"",   "\\",   "\n",       "\x01",
+                                             "\x1F", "\x7F", "\xC3\xA9", "\xE2\x82\xAC"};
+  for (std::size_t pos = 0; pos < 20; ++pos) {
+    for (const std::string& special : specials) {
+      const JsonValue text(std::string(pos, 'a') + special + std::string(19 - pos, 'b') + special);
+      EXPECT_EQ(write_compact_json(text), text.dump()) << pos;
+    }
+  }
+}
+
 TEST(JsonWriter, TextThatIsNotUtf8ComesOutAsReplacementCharacters) {
   struct Case {
     std::string text;

@@ -10,7 +10,7 @@ mkdir -p "$tree"/{base,core,glyphs,platform/shell,app/config}
 echo 'add_library(quorath_base INTERFACE)' >"$tree/base/CMakeLists.txt"
 echo 'add_library(quorath_config STATIC config.cpp)' >"$tree/app/config/CMakeLists.txt"
 printf '#include "base/json.hpp"\n#include <vector>\n' >"$tree/core/session.cpp"
-printf '#include "core/session.hpp"\n' >"$tree/glyphs/engine.cpp"
+printf '#include "base/json.hpp"\n' >"$tree/glyphs/engine.cpp"
 printf '#include "platform/shell/shell.hpp"\n#include "glyphs/engine.hpp"\n' >"$tree/app/config/config.cpp"
 printf 'add_library(quorath_shell STATIC shell.cpp)\ntarget_link_libraries(quorath_shell\n  PUBLIC quorath_base)\n' \
   >"$tree/platform/shell/CMakeLists.txt"
@@ -23,6 +23,7 @@ if ! out=$(bash "$check" "$tree"); then
 fi
 
 printf '#include "platform/shell/shell.hpp"\n' >>"$tree/core/session.cpp"
+printf '#include "core/session.hpp"\n' >>"$tree/glyphs/engine.cpp"
 printf '  #  include "app/config/config.hpp"\n' >>"$tree/platform/shell/shell.cpp"
 printf 'target_link_libraries(quorath_shell PRIVATE\n  quorath_config)\n' >>"$tree/platform/shell/CMakeLists.txt"
 if out=$(bash "$check" "$tree"); then
@@ -30,9 +31,10 @@ if out=$(bash "$check" "$tree"); then
   exit 1
 fi
 expected="against the layers: core/session.cpp:3 includes platform/shell/shell.hpp
+against the layers: glyphs/engine.cpp:2 includes core/session.hpp
 against the layers: platform/shell/shell.cpp:2 includes app/config/config.hpp
 against the layers: platform/shell/CMakeLists.txt links quorath_config (defined in app/)
-3 use(s) against the direction of the layers (base, core <- glyphs <- platform <- app)"
+4 use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
 if [[ $(sort <<<"$out") != $(sort <<<"$expected") ]]; then
   echo "unexpected report:"
   echo "$out"
