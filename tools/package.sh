@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the update archive of the application bundle from a release build: a gzip-compressed
-# tar archive whose root holds the program quorath-client, its .desktop file and its icon (no top
-# folder), as the updater unpacks it.
+# tar archive whose root holds the program quorath-client, the windowed client
+# quorath-client-desktop that it starts (when the build has the desktop shell), its .desktop file
+# and its icon (no top folder), as the updater unpacks it.
 #
 #   bash tools/package.sh [--build DIR] [--out FILE]
 #
@@ -29,9 +30,14 @@ out=${out:-"$build/quorath-client-$version-linux-x86_64.tar.gz"}
 staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 install -m 0755 "$program" "$staging/quorath-client"
+entries=(quorath-client)
+if [[ -x $build/app/quorath-client-desktop ]]; then
+  install -m 0755 "$build/app/quorath-client-desktop" "$staging/quorath-client-desktop"
+  entries+=(quorath-client-desktop)
+fi
 install -m 0644 "$root/packaging/quorath-client.desktop" "$staging/quorath-client.desktop"
 install -m 0644 "$root/packaging/quorath-client.svg" "$staging/quorath-client.svg"
 tar --owner=0 --group=0 --numeric-owner --sort=name -C "$staging" -czf "$out.part" \
-  quorath-client quorath-client.desktop quorath-client.svg
+  "${entries[@]}" quorath-client.desktop quorath-client.svg
 mv "$out.part" "$out"
 echo "$out"

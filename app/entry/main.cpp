@@ -1,9 +1,10 @@
-// The program quorath-client: the windowed client, or with --headless the command bridge on
-// standard input and output. Units that are not part of this build are left out by CMake.
+// The program quorath-client: with --headless the command bridge on standard input and output;
+// otherwise it starts the windowed client, quorath-client-desktop beside it. Only that program
+// links the desktop shell, so a headless run loads no GTK or WebKit library. Units that are not
+// part of this build are left out by CMake.
 #include <cstdio>
 #include <iostream>
 #include <string_view>
-#include <type_traits>
 
 #include "app/dispatch/dispatch.hpp"
 #include "app/headless/headless_backend.hpp"
@@ -19,9 +20,6 @@
 #endif
 #if QUORATH_HAVE_GLYPH_SERVICE
 #include "app/glyph_service/glyph_service.hpp"
-#endif
-#if QUORATH_HAVE_DESKTOP
-#include "app/desktop/run.hpp"
 #endif
 
 namespace {
@@ -48,6 +46,20 @@ int run_headless_program() {
   return quorath::run_headless(std::move(builder), application_identifier(), std::cin, std::cout);
 }
 
+int run_windowed_program() {
+#if QUORATH_HAVE_DESKTOP
+  const quorath::ProgramInvocation& invocation = quorath::program_invocation();
+  const auto desktop = invocation.program.parent_path() / "quorath-client-desktop";
+  const auto started = quorath::exec_program(desktop, invocation.arguments);
+  std::fprintf(stderr, "quorath-client: cannot start the windowed client %s: %s\n", desktop.c_str(),
+               started.error().c_str());
+#else
+  std::fputs("quorath-client: the windowed shell is not built into this program; run it with --headless\n",
+             stderr);
+#endif
+  return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,16 +68,5 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string_view(argv[i]) == "--headless") return run_headless_program();
   }
-#if QUORATH_HAVE_DESKTOP
-  if constexpr (std::is_void_v<decltype(quorath::run(argc, argv))>) {
-    quorath::run(argc, argv);
-    return 0;
-  } else {
-    return quorath::run(argc, argv);
-  }
-#else
-  std::fputs("quorath-client: the windowed shell is not built into this program; run it with --headless\n",
-             stderr);
-  return 2;
-#endif
+  return run_windowed_program();
 }

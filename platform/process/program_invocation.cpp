@@ -38,8 +38,14 @@ std::expected<void, std::string> exec_remembered_program() {
   const ProgramInvocation& invocation = remembered();
   if (invocation.program.empty())
     return std::unexpected(std::string("cannot restart: the program's path is unknown"));
-  std::vector<std::string> arguments = invocation.arguments;
-  if (arguments.empty()) arguments.push_back(invocation.program.string());
+  auto started = exec_program(invocation.program, invocation.arguments);
+  if (started) return started;
+  return std::unexpected("cannot restart: " + started.error());
+}
+
+std::expected<void, std::string> exec_program(const std::filesystem::path& program,
+                                              std::vector<std::string> arguments) {
+  if (arguments.empty()) arguments.push_back(program.string());
   std::vector<char*> argv;
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
@@ -52,8 +58,8 @@ std::expected<void, std::string> exec_remembered_program() {
   sigset_t none;
   sigemptyset(&none);
   pthread_sigmask(SIG_SETMASK, &none, nullptr);
-  ::execv(invocation.program.c_str(), argv.data());
-  return std::unexpected("cannot restart: " + std::string(std::strerror(errno)));
+  ::execv(program.c_str(), argv.data());
+  return std::unexpected(std::string(std::strerror(errno)));
 }
 
 } // namespace quorath

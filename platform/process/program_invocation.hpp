@@ -24,4 +24,10 @@ void remember_program_invocation(int argc, char** argv);
 // Returns only on failure, with the error text.
 [[nodiscard]] std::expected<void, std::string> exec_remembered_program();
 
+// Replaces the process with `program`, given `arguments` (argv, the program name first; when
+// empty, the program's path alone), and no signal blocked. Returns only on failure, with the
+// system's error text.
+[[nodiscard]] std::expected<void, std::string> exec_program(const std::filesystem::path& program,
+                                                            std::vector<std::string> arguments);
+
 } // namespace quorath

@@ -7,6 +7,7 @@
 
 #include "platform/bridge/base64.hpp"
 #include "base/json_value.hpp"
+#include "tests/support/child_process.hpp"
 
 namespace quorath {
 namespace {
@@ -127,6 +128,26 @@ TEST_F(Headless, EmptyInputEndsAtOnce) {
   ASSERT_TRUE(WIFEXITED(run.status));
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
   EXPECT_TRUE(run.lines.empty());
+}
+
+// The desktop toolkit is tens of megabytes of libraries; a headless run must not map any of them.
+TEST_F(Headless, LoadsNoToolkitLibrary) {
+  ::setenv("XDG_DATA_HOME", (m_root / "data").c_str(), 1);
+  auto child = test_support::ChildProcess::start(QUORATH_CLIENT_PATH, {"--headless"});
+  ASSERT_TRUE(child.has_value()) << child.error();
+  ASSERT_TRUE((*child)->write_line(R"({"id":1,"cmd":"platform"})"));
+  EXPECT_EQ((*child)->read_line(), R"({"id":1,"ok":"linux"})");
+  std::ifstream maps("/proc/" + std::to_string((*child)->pid()) + "/maps");
+  ASSERT_TRUE(maps.is_open());
+  std::size_t mapped_libraries = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(".so") != std::string::npos) ++mapped_libraries;
+    for (const char* toolkit : {"libgtk-3", "libgdk-3", "libwebkit2gtk", "libjavascriptcoregtk"})
+      EXPECT_EQ(line.find(toolkit), std::string::npos) << line;
+  }
+  EXPECT_GT(mapped_libraries, 0u); // the maps were read at all
+  (*child)->close_input();
+  EXPECT_EQ((*child)->wait(), 0);
 }
 
 TEST(Base64, RoundTripsAndRefusesMalformedText) {

@@ -223,8 +223,9 @@ def road(root, options):
     with tarfile.open(archive) as packed:
         names = sorted(packed.getnames())
         packed.extractall(bundle)
-    check(names == ["quorath-client", "quorath-client.desktop", "quorath-client.svg"],
-          f"package.sh makes a bundle of the program, its .desktop file and its icon: {names}")
+    windowed = ["quorath-client-desktop"] if (options.program.parent / "quorath-client-desktop").exists() else []
+    check(names == sorted(["quorath-client", "quorath-client.desktop", "quorath-client.svg"] + windowed),
+          f"package.sh makes a bundle of the program, its windowed client, its .desktop file and its icon: {names}")
     os.chmod(install_root, 0o755)
     data = root / "data"
     data.mkdir(mode=0o777)
