@@ -80,8 +80,12 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
           append_text_member(out, "package", e.package);
           out += ',';
           append_key(out, "data");
-          // Strings in GMCP data are valid UTF-8 already; replacing guards the writer anyway.
-          append_json_value(out, e.data);
+          if (e.data_json.empty()) {
+            // Strings in GMCP data are valid UTF-8 already; replacing guards the writer anyway.
+            append_json_value(out, e.data);
+          } else {
+            out += e.data_json;
+          }
         } else if constexpr (std::is_same_v<E, StatusEvent>) {
           out += ',';
           append_key(out, "compressed");
@@ -104,8 +108,8 @@ std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
       size += 64 + run->text.size() + run->text.size() / 8;
     } else if (const auto* echo = std::get_if<EchoEvent>(&routed.event)) {
       size += echo->text.size() + echo->text.size() / 8;
-    } else if (std::holds_alternative<GmcpEvent>(routed.event)) {
-      size += 256;
+    } else if (const auto* gmcp = std::get_if<GmcpEvent>(&routed.event)) {
+      size += 256 + gmcp->data_json.size();
     }
   }
   return size;

@@ -8,6 +8,7 @@
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "core/input_limits.hpp"
+#include "core/json_canonical.hpp"
 #include "core/json_fast_reader.hpp"
 #include "core/telnet.hpp"
 #include "core/unicode_text.hpp"
@@ -187,6 +188,14 @@ bool spoken_by_non_player(const Session& session, const JsonValue& data) {
   return !contains(*session.who_list, key);
 }
 
+// The packages whose data the session reads; the data of every other package is only passed on.
+bool is_read_by_session(std::string_view package) {
+  constexpr std::string_view read[] = {"Room.Chars", "Char.Status", "Comm.Channel", "Quorath.Who.List",
+                                       "Comm.Channel.Text"};
+  return std::ranges::any_of(
+      read, [package](std::string_view name) { return equals_ignoring_ascii_case(package, name); });
+}
+
 void read_channel_text(Session& session, JsonValue& data) {
   const std::string* channel = text_member(data, "channel");
   if (!channel || *channel != "say" || !spoken_by_non_player(session, data)) {
@@ -235,7 +244,19 @@ void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
   const std::size_t space = text.find(' ');
   std::string package(text.substr(0, space));
   const std::string_view body = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
-  JsonValue value = parse_gmcp_body(trim_unicode_white_space(body));
+  const std::string_view trimmed = trim_unicode_white_space(body);
+  if (!is_read_by_session(package)) {
+    GmcpEvent event{std::move(package), nullptr, {}};
+    event.data_json.reserve(trimmed.size());
+    if (append_canonical_json(event.data_json, trimmed)) {
+      events.emplace_back(std::move(event));
+      return;
+    }
+    event.data = parse_gmcp_body(trimmed);
+    events.emplace_back(std::move(event));
+    return;
+  }
+  JsonValue value = parse_gmcp_body(trimmed);
 
   if (equals_ignoring_ascii_case(package, "Room.Chars")) {
     read_room_chars(session, value);

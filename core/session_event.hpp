@@ -70,12 +70,19 @@ struct InputMaskedEvent {
   bool operator==(const InputMaskedEvent&) const = default;
 };
 
-// One GMCP message: the package name as received and its data.
+// One GMCP message: the package name as received and its data. Data that the session does not
+// read itself is kept as its compact JSON text in `data_json`, and `data` is then unused; the
+// JSON tree is built only for the packages the session reads.
 struct GmcpEvent {
   std::string package;
   JsonValue data;
-  bool operator==(const GmcpEvent&) const = default;
+  std::string data_json{};
+  // Equal when the packages and the data are, in whichever form each event holds its data.
+  bool operator==(const GmcpEvent& other) const;
 };
+
+// The data of a gmcp event as a JSON value, built from its text when it has no tree.
+JsonValue gmcp_data(const GmcpEvent& event);
 
 // Whether MCCP2 is active and whether the server's GMCP option is on.
 struct StatusEvent {

@@ -76,7 +76,7 @@ inline std::string describe(const SessionEvent& event) {
         } else if constexpr (std::is_same_v<E, InputMaskedEvent>) {
           return std::string("masked:") + (e.masked ? "1" : "0");
         } else if constexpr (std::is_same_v<E, GmcpEvent>) {
-          return "gmcp:" + e.package + " " + e.data.dump();
+          return "gmcp:" + e.package + " " + gmcp_data(e).dump();
         } else if constexpr (std::is_same_v<E, StatusEvent>) {
           return std::string("status:") + (e.compressed ? "c" : "-") + (e.gmcp ? "g" : "-");
         } else {

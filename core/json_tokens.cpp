@@ -1,0 +1,123 @@
+#include "core/json_tokens.hpp"
+
+#include <charconv>
+
+#include "base/utf8.hpp"
+
+namespace quorath {
+
+namespace {
+
+bool read_hex4(std::string_view text, std::size_t& pos, std::uint32_t& unit) {
+  if (text.size() - pos < 4) return false;
+  unit = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = text[pos++];
+    unit <<= 4;
+    if (c >= '0' && c <= '9') {
+      unit |= static_cast<std::uint32_t>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      unit |= static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      unit |= static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_escape(std::string_view text, std::size_t& pos, std::string& out) {
+  if (pos >= text.size()) return false;
+  const char c = text[pos++];
+  switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+      out += c;
+      return true;
+    case 'b':
+      out += '\b';
+      return true;
+    case 'f':
+      out += '\f';
+      return true;
+    case 'n':
+      out += '\n';
+      return true;
+    case 'r':
+      out += '\r';
+      return true;
+    case 't':
+      out += '\t';
+      return true;
+    case 'u': {
+      std::uint32_t unit = 0;
+      if (!read_hex4(text, pos, unit)) return false;
+      // Surrogate pairs and their faults are left to the full reader.
+      if (unit >= 0xD800 && unit <= 0xDFFF) return false;
+      append_utf8(out, static_cast<char32_t>(unit));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The end of the run from `pos` that holds no quotation mark, backslash or control character.
+std::size_t plain_text_end(std::string_view text, std::size_t pos) {
+  while (pos < text.size()) {
+    const auto c = static_cast<unsigned char>(text[pos]);
+    if (c == '"' || c == '\\' || c < 0x20) break;
+    ++pos;
+  }
+  return pos;
+}
+
+} // namespace
+
+void skip_json_space(std::string_view text, std::size_t& pos) {
+  while (pos < text.size()) {
+    const char c = text[pos];
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+    ++pos;
+  }
+}
+
+std::optional<std::string_view> read_json_text(std::string_view text, std::size_t& pos,
+                                               std::string& scratch) {
+  const std::size_t start = ++pos;
+  pos = plain_text_end(text, pos);
+  if (pos >= text.size()) return std::nullopt;
+  if (text[pos] == '"') return text.substr(start, pos++ - start);
+  scratch.assign(text.substr(start, pos - start));
+  while (true) {
+    if (pos >= text.size()) return std::nullopt;
+    const char c = text[pos++];
+    if (c == '"') return std::string_view(scratch);
+    if (c != '\\' || !read_escape(text, pos, scratch)) return std::nullopt;
+    const std::size_t run = pos;
+    pos = plain_text_end(text, pos);
+    scratch.append(text.substr(run, pos - run));
+  }
+}
+
+std::optional<JsonWholeNumber> read_json_whole_number(std::string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  JsonWholeNumber number;
+  number.negative = pos < text.size() && text[pos] == '-';
+  if (number.negative) ++pos;
+  const std::size_t digits = pos;
+  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+  const std::size_t count = pos - digits;
+  if (count == 0 || (text[digits] == '0' && (count > 1 || number.negative))) return std::nullopt;
+  if (pos < text.size() && (text[pos] == '.' || text[pos] == 'e' || text[pos] == 'E')) return std::nullopt;
+  const char* first = text.data() + start;
+  const char* last = text.data() + pos;
+  const auto result = number.negative ? std::from_chars(first, last, number.signed_value)
+                                      : std::from_chars(first, last, number.unsigned_value);
+  if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+  return number;
+}
+
+} // namespace quorath
