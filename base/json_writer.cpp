@@ -80,38 +80,74 @@ void append_value(std::string& out, const JsonValue& value, Layout layout, int d
   }
 }
 
+// Whether non-ASCII bytes end a plain run: they do when the text may not be UTF-8 and must be
+// checked, not when it is known to be.
+enum class Utf8Check : unsigned char { Check, Trusted };
+
 // Bytes that a JSON string cannot hold as they are, or that need a UTF-8 check.
-bool needs_escape_or_check(unsigned char byte) {
-  return byte < 0x20 || byte == '"' || byte == '\\' || byte >= 0x80;
+bool ends_plain_run(unsigned char byte, Utf8Check check) {
+  return byte < 0x20 || byte == '"' || byte == '\\' || (byte >= 0x80 && check == Utf8Check::Check);
 }
 
 // The end of the run from `pos` that is copied unchanged: eight bytes at a time while none of
-// them is a control character, a quotation mark, a backslash or non-ASCII.
-std::size_t plain_run_end(std::string_view text, std::size_t pos) {
+// them is a control character, a quotation mark, a backslash or (when checked) non-ASCII.
+std::size_t plain_run_end(std::string_view text, std::size_t pos, Utf8Check check) {
   constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  const std::uint64_t non_ascii_ends = check == Utf8Check::Check ? ~std::uint64_t{0} : 0;
   while (pos + 8 <= text.size()) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + pos, sizeof word);
+    // Each test sets the high bit of a byte it finds; none fires for a byte at or above 0x80.
     const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
     const std::uint64_t quote = word ^ (ones * '"');
     const std::uint64_t backslash = word ^ (ones * '\\');
     const std::uint64_t is_quote = (quote - ones) & ~quote;
     const std::uint64_t is_backslash = (backslash - ones) & ~backslash;
-    if (((word | below_space | is_quote | is_backslash) & high_bits) != 0) break;
+    if ((((word & non_ascii_ends) | below_space | is_quote | is_backslash) & high_bits) != 0) break;
     pos += 8;
   }
-  while (pos < text.size() && !needs_escape_or_check(static_cast<unsigned char>(text[pos]))) ++pos;
+  while (pos < text.size() && !ends_plain_run(static_cast<unsigned char>(text[pos]), check)) ++pos;
   return pos;
 }
 
-} // namespace
+void append_escaped(std::string& out, unsigned char byte) {
+  switch (byte) {
+    case '"':
+      out += "\\\"";
+      break;
+    case '\\':
+      out += "\\\\";
+      break;
+    case '\b':
+      out += "\\b";
+      break;
+    case '\f':
+      out += "\\f";
+      break;
+    case '\n':
+      out += "\\n";
+      break;
+    case '\r':
+      out += "\\r";
+      break;
+    case '\t':
+      out += "\\t";
+      break;
+    default: {
+      constexpr char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    }
+  }
+}
 
-void append_json_string(std::string& out, std::string_view text) {
+void append_string(std::string& out, std::string_view text, Utf8Check check) {
   out += '"';
   std::size_t pos = 0;
   while (pos < text.size()) {
-    const std::size_t plain_end = plain_run_end(text, pos);
+    const std::size_t plain_end = plain_run_end(text, pos, check);
     out.append(text.substr(pos, plain_end - pos));
     pos = plain_end;
     if (pos == text.size()) break;
@@ -127,38 +163,20 @@ void append_json_string(std::string& out, std::string_view text) {
       pos += ch.length;
       continue;
     }
+    append_escaped(out, byte);
     ++pos;
-    switch (byte) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default: {
-        constexpr char hex[] = "0123456789abcdef";
-        out += "\\u00";
-        out += hex[byte >> 4];
-        out += hex[byte & 0xF];
-      }
-    }
   }
   out += '"';
+}
+
+} // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  append_string(out, text, Utf8Check::Check);
+}
+
+void append_json_string_of_utf8(std::string& out, std::string_view text) {
+  append_string(out, text, Utf8Check::Trusted);
 }
 
 void append_json_value(std::string& out, const JsonValue& value) {

@@ -13,6 +13,9 @@ namespace quorath {
 // Appends a JSON string: quotation mark, backslash and control characters escaped, everything
 // else as UTF-8. Bytes that are not UTF-8 come out as U+FFFD rather than as invalid JSON.
 void append_json_string(std::string& out, std::string_view text);
+// The same for text known to be valid UTF-8 (a decoder's output): non-ASCII bytes are copied
+// without being read again.
+void append_json_string_of_utf8(std::string& out, std::string_view text);
 
 // Appends an integer in decimal.
 template <typename Integer>

@@ -1,6 +1,8 @@
 #include "core/connection_event.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <utility>
 
 #include "base/json_writer.hpp"
@@ -117,14 +119,59 @@ std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
 
 } // namespace
 
-void append_routed_event_json(std::string& out, const RoutedEvent& event) {
-  // Most items are main-stream text: their opening is written in one piece.
+namespace {
+
+// The styles of one message: each distinct style's text is written once, and later runs in that
+// style copy it from where it was first written. A game uses a handful of styles per read.
+class StyleTexts {
+ public:
+  void append(std::string& out, const TextStyle& style) {
+    const std::optional<std::uint64_t> key = style_key(style);
+    if (key) {
+      for (std::size_t i = 0; i < m_count; ++i) {
+        if (m_entries[i].key != *key) continue;
+        out.append(out, m_entries[i].offset, m_entries[i].size);
+        return;
+      }
+    }
+    const std::size_t offset = out.size();
+    append_style(out, style);
+    if (key && m_count < m_entries.size()) m_entries[m_count++] = {*key, offset, out.size() - offset};
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t key;
+    std::size_t offset;
+    std::size_t size;
+  };
+
+  // The whole style in one number; none for colours wider than 0xRRGGBB, which are written
+  // each time.
+  static std::optional<std::uint64_t> style_key(const TextStyle& style) {
+    constexpr std::uint32_t widest = 0xFFFFFF;
+    if ((style.fg && *style.fg > widest) || (style.bg && *style.bg > widest)) return std::nullopt;
+    auto colour = [](const std::optional<std::uint32_t>& value) -> std::uint64_t {
+      return value ? (std::uint64_t{1} << 24) | *value : 0;
+    };
+    return colour(style.fg) | (colour(style.bg) << 25) | (std::uint64_t{style.bold} << 50) |
+           (std::uint64_t{style.italic} << 51) | (std::uint64_t{style.underline} << 52) |
+           (std::uint64_t{style.strike} << 53);
+  }
+
+  std::array<Entry, 32> m_entries{};
+  std::size_t m_count = 0;
+};
+
+void append_routed_event(std::string& out, const RoutedEvent& event, StyleTexts& styles) {
+  // Most items are main-stream text: their opening is written in one piece. Their text comes
+  // from the session's decoders, which make only valid UTF-8.
   if (event.sink == EventSink::Main && !event.channel) {
     if (const auto* run = std::get_if<TextEvent>(&event.event)) {
       out += R"({"sink":"main","t":"text","text":)";
-      append_json_string(out, run->text);
+      append_json_string_of_utf8(out, run->text);
       out += R"(,"style":)";
-      append_style(out, run->style);
+      styles.append(out, run->style);
       out += '}';
       return;
     }
@@ -144,17 +191,30 @@ void append_routed_event_json(std::string& out, const RoutedEvent& event) {
   out += '}';
 }
 
-std::string write_events_message(std::span<const RoutedEvent> events) {
-  std::string out;
+} // namespace
+
+void append_routed_event_json(std::string& out, const RoutedEvent& event) {
+  StyleTexts styles;
+  append_routed_event(out, event, styles);
+}
+
+void write_events_message(std::span<const RoutedEvent> events, std::string& out) {
+  out.clear();
   out.reserve(estimated_batch_size(events));
   out += R"({"kind":"events","events":[)";
+  StyleTexts styles;
   bool first = true;
   for (const RoutedEvent& routed : events) {
     if (!first) out += ',';
     first = false;
-    append_routed_event_json(out, routed);
+    append_routed_event(out, routed, styles);
   }
   out += "]}";
+}
+
+std::string write_events_message(std::span<const RoutedEvent> events) {
+  std::string out;
+  write_events_message(events, out);
   return out;
 }
 
@@ -183,8 +243,10 @@ std::string write_connection_event(const ConnectionEvent& event) {
   return out;
 }
 
-void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events) {
-  channel.send_json_text(write_events_message(events));
+void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events,
+                         std::string& text) {
+  write_events_message(events, text);
+  channel.send_json_text(text);
 }
 
 void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/json_writer.hpp"
@@ -38,8 +39,8 @@ struct ConnectionEvent {
 class ConnectionEventChannel {
  public:
   virtual ~ConnectionEventChannel() = default;
-  // Sends one JSON text.
-  virtual void send_json_text(std::string text) = 0;
+  // Sends one JSON text; the text is the caller's and is reused after the call.
+  virtual void send_json_text(std::string_view text) = 0;
 };
 
 // The compact JSON text of one connection message.
@@ -47,12 +48,17 @@ std::string write_connection_event(const ConnectionEvent& event);
 
 // The compact JSON text of an "events" message holding `events`.
 std::string write_events_message(std::span<const RoutedEvent> events);
+// The same, written into `out` (whose earlier contents are discarded) so that its storage is
+// reused message after message.
+void write_events_message(std::span<const RoutedEvent> events, std::string& out);
 
 // Appends the JSON object of one routed event to `out`.
 void append_routed_event_json(std::string& out, const RoutedEvent& event);
 
-// Writes an "events" message and hands the text to the channel; the events stay the caller's.
-void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events);
+// Writes an "events" message into `text` and hands it to the channel; the events and the text
+// stay the caller's.
+void emit_events_message(ConnectionEventChannel& channel, std::span<const RoutedEvent> events,
+                         std::string& text);
 
 // Writes the event and hands the text to the channel.
 void emit_connection_event(ConnectionEventChannel& channel, ConnectionEvent event);

@@ -11,7 +11,7 @@ namespace {
 class PageChannel final : public ConnectionEventChannel {
  public:
   explicit PageChannel(UiEventChannel channel) : m_channel(std::move(channel)) {}
-  void send_json_text(std::string text) override { (void)m_channel.send(text); }
+  void send_json_text(std::string_view text) override { (void)m_channel.send(text); }
 
  private:
   UiEventChannel m_channel;

@@ -163,6 +163,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   std::vector<std::uint8_t> buffer(connection_read_buffer_size);
   // Reused read after read; the session's own replies to commands use `outgoing` directly.
   ReceiveBatch received;
+  std::string message;
   asio::error_code mode_error;
   // Reads are made only once the socket is readable; a spurious wake-up then gives
   // would_block instead of stalling the task.
@@ -206,7 +207,11 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       from_command = std::move(outcome.events);
       batch = from_command;
     }
-    if (!batch.empty()) emit_events_message(channel, batch);
+    if (!batch.empty()) {
+      emit_events_message(channel, batch, message);
+      // A message text kept after an unusually large read would hold its memory for good.
+      if (message.capacity() > message_keep_capacity) std::string().swap(message);
+    }
     if (!replies->empty()) {
       std::optional<EndReason> ended = co_await write_all(socket, *replies, commands);
       if (ended) co_return std::move(*ended);

@@ -42,6 +42,10 @@ TEST(JsonWriter, EscapesWhatItMustAtEveryPositionOfTheWordScan) {
     for (const std::string& special : specials) {
       const JsonValue text(std::string(pos, 'a') + special + std::string(19 - pos, 'b') + special);
       EXPECT_EQ(write_compact_json(text), text.dump()) << pos;
+      // Text known to be UTF-8 comes out the same without being checked.
+      std::string trusted;
+      append_json_string_of_utf8(trusted, text.get<std::string>());
+      EXPECT_EQ(trusted, text.dump()) << pos;
     }
   }
 }

@@ -108,9 +108,36 @@ TEST(EventsJson, BatchKeepsOrderAndGmcpDataCannotBreakIt) {
             "{\"sink\":\"comm\",\"channel\":\"say\",\"t\":\"break\"}]}");
 }
 
+// A message writes each style's text once and copies it for later runs; the items must come out
+// as each item alone would, also past the number of styles it keeps and for odd colours.
+TEST(EventsJson, RepeatedStylesComeOutAsWrittenAlone) {
+  std::vector<RoutedEvent> batch;
+  for (std::uint32_t i = 0; i < 200; ++i) {
+    TextStyle style;
+    if (i % 3 != 0) style.fg = (i * 7919u) % 41u * 0x010101u;
+    if (i % 5 == 0) style.bg = i % 2 != 0 ? 0x1000000u + i : 0xFF0000u;
+    style.italic = i % 4 == 1;
+    style.underline = i % 6 == 2;
+    style.strike = i % 7 == 3;
+    style.bold = i % 11 == 4;
+    batch.push_back(main_event(TextEvent{"run " + std::to_string(i), style}));
+    if (i % 9 == 0) batch.push_back(RoutedEvent{EventSink::Comm, "ooc", TextEvent{"talk", style}});
+  }
+  std::string alone = R"({"kind":"events","events":[)";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (i > 0) alone += ',';
+    append_routed_event_json(alone, batch[i]);
+  }
+  alone += "]}";
+  EXPECT_EQ(write_events_message(batch), alone);
+  std::string reused = "an earlier message";
+  write_events_message(batch, reused);
+  EXPECT_EQ(reused, alone);
+}
+
 class RecordingChannel : public ConnectionEventChannel {
  public:
-  void send_json_text(std::string text) override { sent.push_back(std::move(text)); }
+  void send_json_text(std::string_view text) override { sent.emplace_back(text); }
   std::vector<std::string> sent;
 };
 

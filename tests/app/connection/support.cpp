@@ -14,10 +14,10 @@ class LogChannel final : public ConnectionEventChannel {
     }
     m_log->changed.notify_all();
   }
-  void send_json_text(std::string text) override {
+  void send_json_text(std::string_view text) override {
     {
       std::lock_guard lock(m_log->mutex);
-      m_log->messages.push_back(std::move(text));
+      m_log->messages.emplace_back(text);
     }
     m_log->changed.notify_all();
   }
