@@ -10,6 +10,7 @@
 #include "app/headless/headless_backend.hpp"
 #include "app/updates/pending.hpp"
 #include "app/updates/update_checker.hpp"
+#include "platform/process/memory_arenas.hpp"
 #include "platform/process/program_invocation.hpp"
 
 #if QUORATH_HAVE_CONFIG
@@ -33,6 +34,7 @@ std::string application_identifier() {
 }
 
 int run_headless_program() {
+  quorath::limit_memory_arenas();
   quorath::ApplicationBuilder builder;
   builder.manage(quorath::Pending{});
   builder.manage(quorath::UpdateFacility{quorath::updater_settings(), quorath::program_invocation().program});

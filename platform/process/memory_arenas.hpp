@@ -1,0 +1,12 @@
+#pragma once
+// A backstop for the memory of a program whose connection tasks move between worker threads:
+// glibc gives every thread that allocates its own arena, and a task that frees a large message on
+// one worker and allocates the next on another touches fresh memory in each, so the peak grows
+// with the number of workers rather than with what is live.
+
+namespace quorath {
+
+// Keeps the allocator to a few arenas shared by all threads; call before any thread starts.
+void limit_memory_arenas();
+
+} // namespace quorath
