@@ -38,6 +38,18 @@ class CanonicalWriter {
   bool at_end() const { return m_pos >= m_text.size(); }
   char peek() const { return m_text[m_pos]; }
 
+  // A text read without escapes holds nothing that the writer escapes, so it is copied as it
+  // was sent; only one that had escapes is written again.
+  void append_text(std::string_view text) {
+    if (text.data() == m_scratch.data()) {
+      append_json_string_of_utf8(m_out, text);
+      return;
+    }
+    m_out += '"';
+    m_out += text;
+    m_out += '"';
+  }
+
   bool write_literal(std::string_view word) {
     if (m_text.substr(m_pos, word.size()) != word) return false;
     m_pos += word.size();
@@ -55,7 +67,7 @@ class CanonicalWriter {
       case '"': {
         const auto text = read_json_text(m_text, m_pos, m_scratch);
         if (!text) return false;
-        append_json_string(m_out, *text);
+        append_text(*text);
         return true;
       }
       case 't':
@@ -131,7 +143,7 @@ class CanonicalWriter {
       } else {
         member.key_offset = quote + 1;
       }
-      append_json_string(m_out, *key);
+      append_text(*key);
       skip_json_space(m_text, m_pos);
       if (at_end() || peek() != ':') return false;
       ++m_pos;
