@@ -39,6 +39,21 @@ std::optional<CommandAnswer> read_flag(std::string_view operation, const JsonVal
   return std::nullopt;
 }
 
+// The edges a frameless window is resized by, named as the page names them.
+std::optional<GdkWindowEdge> resize_edge(std::string_view name) {
+  static const std::map<std::string_view, GdkWindowEdge> edges{{"North", GDK_WINDOW_EDGE_NORTH},
+                                                               {"South", GDK_WINDOW_EDGE_SOUTH},
+                                                               {"East", GDK_WINDOW_EDGE_EAST},
+                                                               {"West", GDK_WINDOW_EDGE_WEST},
+                                                               {"NorthEast", GDK_WINDOW_EDGE_NORTH_EAST},
+                                                               {"NorthWest", GDK_WINDOW_EDGE_NORTH_WEST},
+                                                               {"SouthEast", GDK_WINDOW_EDGE_SOUTH_EAST},
+                                                               {"SouthWest", GDK_WINDOW_EDGE_SOUTH_WEST}};
+  const auto found = edges.find(name);
+  if (found == edges.end()) return std::nullopt;
+  return found->second;
+}
+
 CommandAnswer answer_flag(bool value) {
   return CommandAnswer::json(JsonValue(value));
 }
@@ -165,6 +180,24 @@ const std::map<std::string_view, Operation>& operations() {
        [](const JsonValue&, PageWindow& w, const ShellDescription&) {
          return pointer_drag(w, [](GtkWindow* window, int x, int y) {
            gtk_window_begin_move_drag(window, 1, x, y, GDK_CURRENT_TIME);
+         });
+       }},
+      {"window.start_resize_dragging",
+       [](const JsonValue& args, PageWindow& w, const ShellDescription&) {
+         constexpr std::string_view op = "window.start_resize_dragging";
+         if (!args.is_object() || !args.contains("direction"))
+           return bad_argument(op, "direction", missing_field_text("direction"));
+         const JsonValue& direction = args.at("direction");
+         if (!direction.is_string())
+           return bad_argument(op, "direction", invalid_type_text(direction, "a string"));
+         const auto name = direction.get<std::string>();
+         const auto edge = resize_edge(name);
+         if (!edge)
+           return bad_argument(op, "direction",
+                               unknown_variant_text(name, {"North", "South", "East", "West", "NorthEast",
+                                                           "NorthWest", "SouthEast", "SouthWest"}));
+         return pointer_drag(w, [edge = *edge](GtkWindow* window, int x, int y) {
+           gtk_window_begin_resize_drag(window, edge, 1, x, y, GDK_CURRENT_TIME);
          });
        }},
       {"window.available_monitors",

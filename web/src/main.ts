@@ -4,13 +4,11 @@
 
 import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
-import { asRelayMessage, relayName, type RelayMessage } from "./comm_relay";
 import { EventScanner } from "./event_scan";
 import { END, Inbox } from "./inbox";
 import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
 import { InputHistory } from "./input/history";
 import { InputLine } from "./input/input_line";
-import { CommAssembler, type CommLine } from "./lines";
 import { HISTORY_LIMIT, type PageSettings } from "./settings/defaults";
 import { findPalette, shownColour } from "./settings/palettes";
 import { statusText, type ConnectionState } from "./status";
@@ -19,8 +17,8 @@ import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "./view/glyphs";
 import { openSearchBar } from "./view/search_bar";
 import { restyle } from "./view/styled_line";
 import { startScreens, type ClientScreens } from "./worlds/screens";
+import { startPanels, type PagePanels } from "./panels/page_panels";
 
-const COMM_BACKLOG = 500;
 const DEFAULT_SCROLLBACK = 100_000;
 /** Message text the page takes ahead of what it has shown. */
 const INBOX_CHARS = 2_000_000;
@@ -38,22 +36,18 @@ const inputForm = byId<HTMLFormElement>("input-form");
 const status = byId<HTMLElement>("status");
 const searchSlot = byId<HTMLElement>("search");
 
-const commBacklog: CommLine[] = [];
 let view: GameView;
 let screens: ClientScreens;
 let input: InputLine;
+let panels: PagePanels | null = null;
 
 interface Connection {
   id: number | null;
   target: string;
   state: ConnectionState;
-  comm: CommAssembler;
 }
 
 let connection: Connection | null = null;
-
-// GMCP messages of the connection, in arrival order.
-function dispatchGmcp(_pkg: string, _data: unknown): void {}
 
 function showStatus(text: string, problem = false): void {
   status.textContent = text;
@@ -69,29 +63,22 @@ function setState(next: ConnectionState, reason: string | null = null): void {
   if (!active) input?.setMasked(false);
 }
 
-function relayComm(channel: BroadcastChannel | null, lines: CommLine[]): void {
-  if (lines.length === 0) return;
-  commBacklog.push(...lines);
-  commBacklog.splice(0, Math.max(0, commBacklog.length - COMM_BACKLOG));
-  channel?.postMessage({ type: "lines", lines } satisfies RelayMessage);
-}
-
 /** One "events" message: game text to the view, channel talk to the chat, signals to their owners. */
-function onSessionEvents(bridge: QuorathBridge, own: Connection, events: RoutedEvent[], relay: BroadcastChannel | null): void {
+function onSessionEvents(bridge: QuorathBridge, events: RoutedEvent[]): void {
   const main: SessionEvent[] = [];
+  panels?.events(events);
   for (const event of events) {
-    if (event.t === "gmcp") dispatchGmcp(event.package, event.data);
-    else if (event.sink === "comm") own.comm.push(event);
-    else if (event.t === "inputMasked") input?.setMasked(event.masked);
+    // GMCP and channel talk are the panels' and the chat's.
+    if (event.t === "gmcp" || event.sink === "comm") continue;
+    if (event.t === "inputMasked") input?.setMasked(event.masked);
     else if (event.t === "alert") {
       if (screens.settings.settings.alerts.beep) void bridge.invoke("system_beep").catch(() => {});
     } else main.push(event);
   }
   view.feed(main);
-  relayComm(relay, own.comm.take());
 }
 
-function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: ConnectionEvent, relay: BroadcastChannel | null): void {
+function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: ConnectionEvent): void {
   if (connection !== own) return;
   switch (message.kind) {
     case "connecting":
@@ -100,20 +87,22 @@ function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: Conn
       if (message.kind === "connected") input?.focus();
       break;
     case "events":
-      onSessionEvents(bridge, own, message.events, relay);
+      onSessionEvents(bridge, message.events);
       break;
     case "disconnected":
       own.id = null;
+      panels?.disconnected();
       setState("disconnected", message.reason);
       view.appendLocal(status.textContent ?? "disconnected");
       break;
   }
 }
 
-function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
+function connect(bridge: QuorathBridge, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
   if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
-  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle", comm: new CommAssembler() };
+  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle" };
   connection = own;
+  panels?.connected(worldId, username);
   setState("connecting");
   // Messages wait as text and are read one at a time when the view has shown the ones before,
   // so that a flood is parsed a frame's worth at a time, not all in the task that delivered it.
@@ -137,7 +126,7 @@ function connect(bridge: QuorathBridge, relay: BroadcastChannel | null, host: st
       } catch {
         // Not JSON: dropped like any message of an unknown shape.
       }
-      if (event) onConnectionEvent(bridge, own, event, relay);
+      if (event) onConnectionEvent(bridge, own, event);
     },
   });
   const onEvent = bridge.channel(
@@ -172,19 +161,8 @@ function connected(): boolean {
 function sendCommands(bridge: QuorathBridge, lines: string[]): void {
   const id = connection?.id;
   if (id == null || !connected() || lines.length === 0) return;
+  panels?.sent(lines);
   bridge.invoke("send_lines", { id, lines }).catch((error: unknown) => showStatus(errorText(error), true));
-}
-
-function openChat(bridge: QuorathBridge): void {
-  // Beside the main window, in physical screen pixels; the native side keeps it on screen.
-  const scale = window.devicePixelRatio || 1;
-  const bounds = {
-    x: (window.screenX + window.outerWidth) * scale,
-    y: window.screenY * scale,
-    width: 360,
-    height: Math.max(240, window.outerHeight),
-  };
-  bridge.invoke("open_chat_window", { bounds }).catch((error: unknown) => showStatus(errorText(error), true));
 }
 
 /** The view's font, zoom, scrollback and colours as the settings say. */
@@ -197,7 +175,7 @@ function applyViewSettings(settings: Readonly<PageSettings>): void {
   document.documentElement.style.setProperty("--game-font-size", `${sizePx / (window.devicePixelRatio || 1)}px`);
 }
 
-async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Promise<void> {
+async function start(bridge: QuorathBridge): Promise<void> {
   // The view is there before the connection bar can connect; the settings then give its font.
   view = new GameView(output, {
     glyphs: bridgeGlyphs(bridge),
@@ -208,7 +186,7 @@ async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Pro
     openLink: (url) => void bridge.shell("opener.open_url", { url }).catch((error: unknown) => showStatus(errorText(error), true)),
   });
   screens = await startScreens(bridge, connectBar, {
-    connect: (world, config, username) => connect(bridge, relay, world.host, world.port, config, world.id, username),
+    connect: (world, config, username) => connect(bridge, world.host, world.port, config, world.id, username),
     disconnect: () => {
       if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
     },
@@ -248,13 +226,14 @@ async function start(bridge: QuorathBridge, relay: BroadcastChannel | null): Pro
   });
   input.onViewKey((key) => view.scroll(key));
 
-  chatButton.addEventListener("click", () => openChat(bridge));
-  relay?.addEventListener("message", (event: MessageEvent) => {
-    const message = asRelayMessage(event.data);
-    if (message?.type === "hello") relay.postMessage({ type: "lines", lines: commBacklog } satisfies RelayMessage);
-    if (message?.type === "close")
-      bridge.invoke("close_chat_window").catch((error: unknown) => showStatus(errorText(error), true));
+  panels = startPanels({
+    bridge,
+    settings,
+    send: (lines) => sendCommands(bridge, lines),
+    report: (text) => showStatus(text, true),
   });
+  chatButton.addEventListener("click", () => panels?.toggleChat());
+
   inputForm.addEventListener("submit", (event) => event.preventDefault());
 
   // Typing while the game view has the focus goes to the input line.
@@ -297,8 +276,7 @@ function onPageKey(event: KeyboardEvent): void {
 
 const bridge = findBridge();
 if (bridge) {
-  const relay = typeof BroadcastChannel === "function" ? new BroadcastChannel(relayName(bridge.label)) : null;
-  start(bridge, relay).then(
+  start(bridge).then(
     () => document.getElementById("host")?.focus(),
     (error: unknown) => showStatus(`the page could not start: ${errorText(error)}`, true),
   );

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { asRelayMessage, relayName } from "./comm_relay";
 import { asConnectionEvent } from "./events";
 import { statusText } from "./status";
 
@@ -28,28 +27,5 @@ describe("channel messages", () => {
     [null, false],
   ])("%j accepted: %s", (message, accepted) => {
     expect(asConnectionEvent(message) !== null).toBe(accepted);
-  });
-});
-
-describe("comm relay", () => {
-  it.each([
-    [undefined, "quorath-comm:main"],
-    ["main", "quorath-comm:main"],
-    ["main-chat", "quorath-comm:main"],
-    ["window-3", "quorath-comm:window-3"],
-    ["window-3-chat", "quorath-comm:window-3"],
-  ])("%s talks on %s", (label, name) => {
-    expect(relayName(label)).toBe(name);
-  });
-
-  it.each([
-    [{ type: "hello" }, { type: "hello" }],
-    [{ type: "close", extra: 1 }, { type: "close" }],
-    [{ type: "lines", lines: [{ text: "a" }] }, { type: "lines", lines: [{ text: "a" }] }],
-    [{ type: "lines" }, null],
-    [{ type: "other" }, null],
-    [42, null],
-  ])("%j reads as %j", (data, message) => {
-    expect(asRelayMessage(data)).toEqual(message);
   });
 });

@@ -99,6 +99,93 @@ TEST_F(EmbeddedAssets, EachRequestDecodesIntoItsOwnBuffer) {
   EXPECT_EQ(table.get("/index.html"), second) << "changing one answer leaves the table as it was";
 }
 
+// The page, its scripts and styles, the font and one picture per spell and skill icon.
+TEST_F(EmbeddedAssets, TableHoldsThePagesTheirFilesAndTheIcons) {
+  const auto table = AssetTable::embedded();
+  EXPECT_EQ(table.list().size(), 63u);
+  constexpr std::array kIcons{"align-shield",
+                              "armor",
+                              "bless",
+                              "blessed-hands",
+                              "blindness",
+                              "boneshield",
+                              "bugshield",
+                              "bulls-strength",
+                              "charm-person",
+                              "chill-touch",
+                              "curse",
+                              "detect-alignment",
+                              "detect-invisibility",
+                              "detect-magic",
+                              "especial",
+                              "fireshield",
+                              "fly",
+                              "focus-target",
+                              "forbidden-sanctuary",
+                              "forgotten-power",
+                              "iceshield",
+                              "improved-armor",
+                              "infravision",
+                              "invisibility",
+                              "make-brave",
+                              "mana-shield",
+                              "mirror-image",
+                              "morph-into-bear",
+                              "morph-into-dragon",
+                              "morph-into-snake",
+                              "morph-into-tiger",
+                              "morph-into-wolf",
+                              "poison",
+                              "poisoned-weapons",
+                              "power-attack",
+                              "protection-from-evil",
+                              "sanctuary",
+                              "seal-of-agility",
+                              "seal-of-power",
+                              "seal-of-protection",
+                              "seal-of-spirit",
+                              "seal-of-vitality",
+                              "send-zombie",
+                              "sense-life",
+                              "silence",
+                              "sleep",
+                              "sneak",
+                              "soul-poison",
+                              "steal",
+                              "stolengold",
+                              "stoneskin",
+                              "strength",
+                              "tame",
+                              "watershield",
+                              "waterwalk"};
+  // Hashed names: "/assets/" + name + "-" + eight characters + extension.
+  const auto count_named = [&](std::string_view name, std::string_view extension) {
+    return std::ranges::count_if(table.list(), [&](const EmbeddedAsset& asset) {
+      const std::string prefix = "/assets/" + std::string(name) + "-";
+      return asset.path.starts_with(prefix) && asset.path.ends_with(extension) &&
+             asset.path.size() == prefix.size() + 8 + extension.size();
+    });
+  };
+  for (const char* icon : kIcons) {
+    EXPECT_EQ(count_named(icon, ".png"), 1) << icon;
+  }
+  for (const auto& [name, extension] :
+       std::array<std::pair<const char*, const char*>, 6>{{{"main", ".js"},
+                                                           {"main", ".css"},
+                                                           {"chat", ".js"},
+                                                           {"chat-dock", ".js"},
+                                                           {"chat-dock", ".css"},
+                                                           {"FSEX300", ".ttf"}}})
+    EXPECT_EQ(count_named(name, extension), 1) << name << extension;
+  for (const auto& asset : table.list()) {
+    if (!asset.path.ends_with(".png")) continue;
+    const auto picture = table.get(asset.path);
+    ASSERT_TRUE(picture.has_value()) << asset.path;
+    EXPECT_EQ(picture->size() + 4, asset.stored.size()) << "stored as it is: " << asset.path;
+    EXPECT_TRUE(picture->size() > 8 && (*picture)[0] == 0x89 && (*picture)[1] == 'P') << asset.path;
+  }
+}
+
 // A table of hand-made streams: a compressed page, a stored icon, a stream that does not decode.
 class FixtureTable : public testing::Test {
  protected:

@@ -1,0 +1,104 @@
+// The main window's side of the chat: the current connection's channel lines, relayed to the
+// chat window when the chat lives there, and the opening and closing of that window.
+
+import { errorText, type QuorathBridge } from "../bridge";
+import type { RoutedEvent } from "../events";
+import type { LayoutStore } from "../panels/layout_store";
+import { ChatHistory, CommCollector, type ChatLine } from "./chat_log";
+import { chatBounds } from "./chat_placement";
+import { chatRelayName, readChatRelayMessage, type ChatRelayMessage } from "./chat_relay";
+
+export class ChatController {
+  private history = new ChatHistory();
+  private collector = new CommCollector();
+  private readonly relay: BroadcastChannel | null;
+  private readonly listeners = new Set<(lines: readonly ChatLine[]) => void>();
+
+  constructor(
+    private readonly bridge: QuorathBridge,
+    private readonly layouts: LayoutStore,
+    private readonly report: (text: string) => void,
+  ) {
+    this.relay = typeof BroadcastChannel === "function" ? new BroadcastChannel(chatRelayName(bridge.label)) : null;
+    this.relay?.addEventListener("message", (event: MessageEvent) => {
+      const message = readChatRelayMessage(event.data);
+      if (message?.type === "hello") this.post({ type: "reset", lines: [...this.history.all] });
+      // The chat window's own close button: the chat comes back into the main window.
+      if (message?.type === "dock") void this.dock();
+    });
+    if (layouts.layout.chat === "window") void this.openWindow();
+  }
+
+  get lines(): readonly ChatLine[] {
+    return this.history.all;
+  }
+
+  subscribe(listener: (lines: readonly ChatLine[]) => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** A new connection: its chat starts empty, the previous world's lines stay with it. */
+  startSession(): void {
+    this.history = new ChatHistory();
+    this.collector = new CommCollector();
+    this.post({ type: "reset", lines: [] });
+    this.emit();
+  }
+
+  events(events: readonly RoutedEvent[]): void {
+    const lines = this.collector.push(events);
+    if (lines.length === 0) return;
+    this.history.add(lines);
+    this.post({ type: "lines", lines });
+    this.emit();
+  }
+
+  /** Moves the chat between the dock and its own window. */
+  async toggleWindow(): Promise<void> {
+    if (this.layouts.layout.chat === "window") await this.dock();
+    else await this.openWindow();
+  }
+
+  async openWindow(): Promise<void> {
+    const scale = window.devicePixelRatio || 1;
+    const bounds = chatBounds(
+      { x: window.screenX, y: window.screenY, width: window.outerWidth, height: window.outerHeight },
+      { left: screenValue("availLeft", 0), top: screenValue("availTop", 0), width: window.screen.availWidth, height: window.screen.availHeight },
+      scale,
+    );
+    if (!bounds) {
+      this.report("no room beside the main window for the chat window: the chat stays in the main window");
+      this.layouts.change((d) => (d.chat = "dock"));
+      return;
+    }
+    try {
+      await this.bridge.invoke("open_chat_window", { bounds });
+      this.layouts.change((d) => (d.chat = "window"));
+    } catch (error) {
+      this.report(`cannot open the chat window: ${errorText(error)}`);
+      this.layouts.change((d) => (d.chat = "dock"));
+    }
+  }
+
+  async dock(): Promise<void> {
+    this.layouts.change((d) => {
+      d.chat = "dock";
+      d.panels.chat.shown = true;
+    });
+    await this.bridge.invoke("close_chat_window").catch((error: unknown) => this.report(`cannot close the chat window: ${errorText(error)}`));
+  }
+
+  private post(message: ChatRelayMessage): void {
+    this.relay?.postMessage(message);
+  }
+
+  private emit(): void {
+    for (const listener of this.listeners) listener(this.history.all);
+  }
+}
+
+function screenValue(key: "availLeft" | "availTop", fallback: number): number {
+  const value = (window.screen as unknown as Record<string, unknown>)[key];
+  return typeof value === "number" ? value : fallback;
+}

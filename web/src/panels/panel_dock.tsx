@@ -1,0 +1,132 @@
+// The side column of the main window: the game panels, each shown, hidden and resized as the
+// layout setting says, and the menu of the window.
+
+import type { ComponentChildren } from "preact";
+import { useEffect, useState } from "preact/hooks";
+import type { GmcpHub } from "../gmcp/dispatch";
+import type { GameState } from "../gmcp/game_state";
+import { MenuButton, type MenuEntry } from "../ui/menu";
+import { AffectsPanel } from "./affects_panel";
+import { MAX_WIDTH, MIN_WIDTH, PANEL_IDS, PANEL_TITLES, clamp, type Layout, type PanelId } from "./layout";
+import type { LayoutStore } from "./layout_store";
+import { PanelFrame } from "./panel_frame";
+import { GroupPanel, RoomPanel, WhoPanel } from "./place_panels";
+import { CharacterPanel, VitalsPanel } from "./status_panels";
+
+export interface DockProps {
+  hub: GmcpHub;
+  layouts: LayoutStore;
+  /** Panels drawn by other parts of the page (the map, the chat dock). */
+  extra: Partial<Record<PanelId, () => ComponentChildren>>;
+  /** The window's other menu entries, after the panel switches. */
+  menu: () => MenuEntry[];
+  /** Shown above the panels (the update offer). */
+  top?: () => ComponentChildren;
+}
+
+function useSubscribed<T>(get: () => T, subscribe: (listener: (value: T) => void) => () => void): T {
+  const [value, setValue] = useState(get);
+  useEffect(() => subscribe(setValue), []);
+  return value;
+}
+
+function panelContent(id: PanelId, state: GameState, extra: DockProps["extra"]): ComponentChildren {
+  switch (id) {
+    case "character":
+      return <CharacterPanel character={state.character} />;
+    case "vitals":
+      return <VitalsPanel vitals={state.vitals} />;
+    case "affects":
+      return <AffectsPanel affects={state.afflictions} empty="No affects." />;
+    case "defences":
+      return <AffectsPanel affects={state.defences} empty="No defences." />;
+    case "room":
+      return <RoomPanel room={state.room} chars={state.roomChars} />;
+    case "who":
+      return <WhoPanel who={state.who} />;
+    case "group":
+      return <GroupPanel group={state.group} />;
+    default:
+      return extra[id]?.() ?? null;
+  }
+}
+
+const WIDTH_STEP = 16;
+
+export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
+  const state = useSubscribed(() => hub.state, (listener) => hub.onState(listener));
+  const layout = useSubscribed(() => layouts.layout, (listener) => layouts.subscribe(listener));
+  const shown = PANEL_IDS.filter((id) => layout.panels[id].shown && (id !== "chat" || layout.chat === "dock") && (extra[id] !== undefined || !["map", "chat"].includes(id)));
+
+  const setPanel = (id: PanelId, change: Partial<Layout["panels"][PanelId]>) =>
+    layouts.change((draft) => Object.assign(draft.panels[id], change));
+
+  const startWidthDrag = (event: PointerEvent) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    const handle = event.currentTarget as HTMLElement;
+    handle.setPointerCapture(event.pointerId);
+    const startX = event.clientX;
+    const startWidth = layout.width;
+    const move = (e: PointerEvent) => layouts.change((d) => (d.width = clamp(startWidth - (e.clientX - startX), MIN_WIDTH, MAX_WIDTH)));
+    const end = () => {
+      handle.removeEventListener("pointermove", move);
+      handle.removeEventListener("pointerup", end);
+    };
+    handle.addEventListener("pointermove", move);
+    handle.addEventListener("pointerup", end);
+  };
+  const widthKey = (event: KeyboardEvent) => {
+    const step = event.key === "ArrowLeft" ? WIDTH_STEP : event.key === "ArrowRight" ? -WIDTH_STEP : 0;
+    if (step === 0) return;
+    event.preventDefault();
+    layouts.change((d) => (d.width = clamp(d.width + step, MIN_WIDTH, MAX_WIDTH)));
+  };
+
+  const entries: MenuEntry[] = [
+    ...PANEL_IDS.filter((id) => id !== "chat" && (extra[id] !== undefined || id !== "map")).map((id) => ({
+      label: `${PANEL_TITLES[id]} panel`,
+      checked: layout.panels[id].shown,
+      onSelect: () => setPanel(id, { shown: !layout.panels[id].shown }),
+    })),
+    "separator" as const,
+    ...menu(),
+  ];
+
+  return (
+    <div class="dock" style={{ width: `${layout.width}px` }}>
+      <div
+        class="dock-resize"
+        role="separator"
+        aria-orientation="vertical"
+        aria-label="Width of the side panels"
+        aria-valuenow={layout.width}
+        aria-valuemin={MIN_WIDTH}
+        aria-valuemax={MAX_WIDTH}
+        tabIndex={0}
+        onPointerDown={startWidthDrag}
+        onKeyDown={widthKey}
+      />
+      <div class="dock-column">
+        <div class="dock-bar">
+          <MenuButton id="window-menu" label="☰ Menu" entries={entries} />
+        </div>
+        {top?.()}
+        <div class="dock-panels">
+          {shown.map((id) => (
+            <PanelFrame
+              key={id}
+              id={id}
+              title={PANEL_TITLES[id]}
+              height={layout.panels[id].height}
+              onHide={() => setPanel(id, { shown: false })}
+              onResize={(height) => setPanel(id, { height })}
+            >
+              {panelContent(id, state, extra)}
+            </PanelFrame>
+          ))}
+        </div>
+      </div>
+    </div>
+  );
+}

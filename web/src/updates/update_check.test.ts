@@ -1,0 +1,78 @@
+import { describe, expect, it } from "vitest";
+import type { QuorathBridge } from "../bridge";
+import { UpdateChecker, readUpdateInfo } from "./update_check";
+
+function checker(answers: Record<string, () => unknown>) {
+  const calls: string[] = [];
+  const bridge = {
+    invoke: async (cmd: string) => {
+      calls.push(cmd);
+      return answers[cmd]!();
+    },
+  } as unknown as QuorathBridge;
+  return { updates: new UpdateChecker(bridge), calls };
+}
+
+describe("update answers", () => {
+  it.each([
+    [null, null],
+    [{ version: "0.2.0", notes: "Mapa novo" }, { version: "0.2.0", notes: "Mapa novo" }],
+    [{ version: "0.2.0", notes: null }, { version: "0.2.0", notes: null }],
+    [{ version: "0.2.0" }, { version: "0.2.0", notes: null }],
+    [{ notes: "x" }, undefined],
+    ["0.2.0", undefined],
+    [{ version: 2 }, undefined],
+  ])("%j", (answer, info) => {
+    expect(readUpdateInfo(answer)).toEqual(info);
+  });
+});
+
+describe("update checker", () => {
+  it("offers an update found at start until put away, and the start check never brings it back", async () => {
+    const { updates } = checker({ check_update: () => ({ version: "0.2.0", notes: "n" }) });
+    await updates.check(false);
+    expect(updates.state).toEqual({ kind: "offer", info: { version: "0.2.0", notes: "n" } });
+    expect(updates.visible).toBe(true);
+    updates.dismiss();
+    expect(updates.visible).toBe(false);
+    await updates.check(false);
+    expect(updates.visible).toBe(false);
+    await updates.check(true);
+    expect(updates.visible).toBe(true);
+  });
+
+  it("stays quiet at start when there is nothing, and says so when asked", async () => {
+    const { updates } = checker({ check_update: () => null });
+    await updates.check(false);
+    expect(updates.visible).toBe(false);
+    await updates.check(true);
+    expect(updates.state.kind).toBe("latest");
+    expect(updates.visible).toBe(true);
+  });
+
+  it("shows errors as they come", async () => {
+    const { updates } = checker({
+      check_update: () => {
+        throw "Could not fetch a valid release JSON from the remote";
+      },
+    });
+    await updates.check(false);
+    expect(updates.state).toEqual({ kind: "failed", message: "Could not fetch a valid release JSON from the remote", info: null });
+    expect(updates.visible).toBe(true);
+  });
+
+  it("installs the offer and shows why an installation failed", async () => {
+    const { updates, calls } = checker({
+      check_update: () => ({ version: "0.2.0", notes: null }),
+      install_update: () => {
+        throw "The signature verification failed";
+      },
+    });
+    await updates.install();
+    expect(calls).toEqual([]);
+    await updates.check(true);
+    await updates.install();
+    expect(calls).toEqual(["check_update", "install_update"]);
+    expect(updates.state).toEqual({ kind: "failed", message: "The signature verification failed", info: null });
+  });
+});
