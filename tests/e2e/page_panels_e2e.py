@@ -1,13 +1,23 @@
 """End-to-end tests of the game panels in the real window: a loopback game server speaking GMCP
 feeds the page, which shows vitals, affects with their icons, the map and the chat.
 Run one test: page_panels_e2e.py <program> <test name>."""
+import base64
+import contextlib
 import json
 import os
+import re
+import shutil
 import socket
+import subprocess
 import sys
+import tempfile
 import threading
+from pathlib import Path
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+TOOLS = os.path.join(HERE, "..", "..", "tools")
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "app", "updates"))
 from harness import Desktop, Failure, check, wait_until  # noqa: E402
 
 IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
@@ -227,6 +237,17 @@ CHAT = [
 ]
 
 
+# The shown tab's lines, as its text alternative has them.
+CHAT_LINES = ("return [...document.querySelectorAll('.chat-view:not([hidden]) .terminal-text > div')]"
+              ".map(l => l.textContent);")
+# Pixels of the shown tab's canvas in a strong red (the bold red of the first line).
+RED_PIXELS = ("const c = document.querySelector('.chat-view:not([hidden]) canvas');"
+              "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+              "let n = 0; for (let i = 0; i < d.length; i += 4)"
+              "  if (d[i] > 180 && d[i + 1] < 110 && d[i + 2] < 110) n++;"
+              "return n;")
+
+
 def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program):
     server = GmcpGameServer(CHAT)
     try:
@@ -241,22 +262,25 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
             wait_until(lambda: session.script("const u = document.querySelector('[data-tab=ooc] .chat-unread');"
                                               "return u && u.getAttribute('aria-label');") == "2 unread",
                        "two unread lines on ooc")
-            lines = session.script("return [...document.querySelectorAll('.chat-line')].map(l => l.textContent);")
-            check(len(lines) == 3 and "[ooc]" in lines[0] and "Olá a todos" in lines[0], f"lines: {lines}")
-            colour = session.script("return [...document.querySelectorAll('.chat-line span')]"
-                                    ".find(s => s.textContent === 'Olá').style.color;")
-            check(colour.startswith("rgb(") and colour != "rgb(0, 0, 0)", f"coloured: {colour}")
+            # The lines are drawn by the terminal renderer and read through its text alternative.
+            lines = wait_until(lambda: (lambda t: t if len(t) == 3 else None)(session.script(CHAT_LINES)), "3 lines")
+            check(re.match(r"^\d\d:\d\d \[ooc\] ", lines[0]) and "Olá a todos" in lines[0], f"lines: {lines}")
+            red = wait_until(lambda: session.script(RED_PIXELS), "Olá drawn in its colour")
+            check(red > 0, f"coloured: {red} red pixels")
             session.call("POST", f"/element/{element(session, '[data-tab=gossip]')}/click")
-            shown = session.script("return [...document.querySelectorAll('.chat-line')].map(l => l.textContent);")
-            check(len(shown) == 1 and "novidades" in shown[0], f"gossip tab: {shown}")
+            shown = wait_until(lambda: (lambda t: t if t else None)(session.script(CHAT_LINES)), "the gossip tab's lines")
+            check(len(shown) == 1 and "novidades" in shown[0] and "[gossip]" not in shown[0], f"gossip tab: {shown}")
+            check(session.script("return document.querySelector('[data-tab=gossip] .chat-unread');") is None,
+                  "the shown tab has nothing unread")
 
             # Into its own window, beside the main window and not over it.
             session.call("POST", f"/element/{element(session, '.chat-move')}/click")
             chat = wait_until(lambda: [h for h in session.handles() if h != main], "the chat window")[0]
             session.switch_to(chat)
             session.wait_for_page()
-            wait_until(lambda: session.script("return document.querySelectorAll('.chat-line').length;") == 3,
-                       "the lines in the chat window")
+            wait_until(lambda: len(session.script(CHAT_LINES)) == 3, "the lines in the chat window")
+            check(session.script("return !!document.querySelector('.chat-view:not([hidden]) canvas');"),
+                  "drawn on a canvas there too")
             rect = session.window_rect()
             check(rect["x"] >= 1000, f"chat window beside the main window: {rect}")
             # Frameless, it is resized by its edges.
@@ -267,8 +291,7 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
             session.switch_to(main)
             server.send(gmcp("Comm.Channel", {"chan": "ooc", "player": "Bob", "msg": "mais uma"}))
             session.switch_to(chat)
-            wait_until(lambda: session.script("return document.querySelectorAll('.chat-line').length;") == 4,
-                       "a new line in the chat window")
+            wait_until(lambda: len(session.script(CHAT_LINES)) == 4, "a new line in the chat window")
             session.switch_to(main)
             check(session.script("return document.querySelector('[data-panel=chat]');") is None,
                   "the dock gives way to the window")
@@ -289,19 +312,85 @@ def test_ctrl_shift_n_opens_a_second_main_window(program):
         check(session.script("return !!document.querySelector('#side-panels .dock');"), "it has its own panels")
 
 
+@contextlib.contextmanager
+def update_server():
+    """The update road's loopback HTTPS server with a throwaway CA and a signed release 0.1.13;
+    yields the server and the environment that points the program at it."""
+    from update_road_test import Server, make_certificates
+    root = Path(tempfile.mkdtemp(prefix="quorath-e2e-updates-"))
+    try:
+        ca, cert, key = make_certificates(root)
+        site = root / "site"
+        server = Server(site, cert, key)
+        subprocess.run(["minisign", "-G", "-W", "-f", "-p", root / "release.pub", "-s", root / "release.key"],
+                       check=True, capture_output=True)
+        archive = site / "quorath-client-0.1.13-linux-x86_64.tar.gz"
+        archive.parent.mkdir(parents=True)
+        archive.write_bytes(b"never downloaded by a check")
+        for case, version in (("offer", "0.1.13"), ("same", "0.1.12")):
+            (site / case / "client").mkdir(parents=True)
+            subprocess.run(["bash", os.path.join(TOOLS, "sign-update.sh"), "--archive", archive,
+                            "--secret-key", root / "release.key", "--version", version,
+                            "--url", server.url(archive.name), "--notes", "Faster maps\nClearer icons",
+                            "--out", site / case / "client" / "latest-linux.json"], check=True, capture_output=True)
+        (site / "broken" / "client").mkdir(parents=True)
+        (site / "broken" / "client" / "latest-linux.json").write_text('{"version":"0.1.13"')
+        server.case = "offer"
+        pubkey = base64.b64encode((root / "release.pub").read_bytes()).decode()
+        yield server, {"QUORATH_UPDATE_ENDPOINT": server.url("client/latest-linux.json"),
+                       "QUORATH_UPDATE_PUBKEY": pubkey, "SSL_CERT_FILE": str(ca)}
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def environment(extra):
+    saved = dict(os.environ)
+    os.environ.update(extra)
+    try:
+        yield
+    finally:
+        os.environ.clear()
+        os.environ.update(saved)
+
+
+def update_banner(session):
+    return session.script("const o = document.querySelector('.update-offer:not(.update-checking)');"
+                          "return o && [o.className, o.textContent];")
+
+
+def check_from_the_menu(session):
+    session.call("POST", f"/element/{element(session, '#window-menu')}/click")
+    session.script("[...document.querySelectorAll('.menu-list [role^=menuitem]')]"
+                   ".find(i => i.textContent.includes('Check for updates')).click();")
+
+
 def test_update_check_from_the_menu_shows_what_it_found(program):
-    with Desktop(program) as desktop:
+    with update_server() as (server, env), environment(env), Desktop(program) as desktop:
         session = desktop.start()
-        session.call("POST", f"/element/{element(session, '#window-menu')}/click")
-        items = session.script("return [...document.querySelectorAll('.menu-list [role^=menuitem]')]"
-                               ".map(i => i.textContent);")
-        check(any("Check for updates" in i for i in items), f"menu: {items}")
-        session.script("[...document.querySelectorAll('.menu-list [role^=menuitem]')]"
-                       ".find(i => i.textContent.includes('Check for updates')).click();")
-        shown = wait_until(lambda: session.script(
-            "const o = document.querySelector('.update-offer:not(.update-checking)'); return o && o.textContent;"),
-            "the update check's answer")
-        check("Version" in shown or "latest" in shown or "Update:" in shown, f"update answer: {shown}")
+        # The check at start finds the offer: its version, its notes and the install button.
+        kind, text = wait_until(lambda: update_banner(session), "the offer from the check at start")
+        check("update-offer" in kind and "Version 0.1.13 is available." in text and "Faster maps" in text
+              and "Clearer icons" in text, f"the offer: {kind} {text}")
+        buttons = session.script("return [...document.querySelectorAll('.update-offer button')].map(b => b.textContent);")
+        check(buttons == ["Install and restart", "Later"], f"the offer's buttons: {buttons}")
+        check(any(path == "/client/latest-linux.json" for path, _, _ in server.requests),
+              f"the check asked the update server: {server.requests}")
+        session.script("[...document.querySelectorAll('.update-offer button')].find(b => b.textContent === 'Later').click();")
+        wait_until(lambda: update_banner(session) is None, "the offer put away")
+
+        # From the menu: the offer again, then an error as it comes, then nothing newer.
+        check_from_the_menu(session)
+        wait_until(lambda: (lambda b: b and "0.1.13" in b[1])(update_banner(session)), "the offer from the menu")
+        server.case = "broken"
+        check_from_the_menu(session)
+        kind, text = wait_until(lambda: (lambda b: b if b and "update-failed" in b[0] else None)(update_banner(session)),
+                                "the error of a broken description")
+        check(text.startswith("Update: "), f"the error shown: {text}")
+        server.case = "same"
+        check_from_the_menu(session)
+        wait_until(lambda: (lambda b: b and "This is the latest version." in b[1])(update_banner(session)),
+                   "no newer version")
 
 
 TESTS = {name: value for name, value in globals().items() if name.startswith("test_")}

@@ -3,9 +3,11 @@
 
 import { errorText, type QuorathBridge } from "../bridge";
 import type { RoutedEvent } from "../events";
-import type { LayoutStore } from "../panels/layout_store";
+import type { LayoutStore, SettingsSection } from "../panels/layout_store";
+import { bridgeGlyphs, type GlyphSource } from "../view/glyphs";
 import { ChatHistory, CommCollector, type ChatLine } from "./chat_log";
 import { chatBounds } from "./chat_placement";
+import { chatFontOf, sameFont, type ChatFont } from "./chat_view";
 import { chatRelayName, readChatRelayMessage, type ChatRelayMessage } from "./chat_relay";
 
 export class ChatController {
@@ -13,16 +15,33 @@ export class ChatController {
   private collector = new CommCollector();
   private readonly relay: BroadcastChannel | null;
   private readonly listeners = new Set<(lines: readonly ChatLine[]) => void>();
+  readonly glyphs: GlyphSource;
+  private fontValue: ChatFont;
+  /** Counts the histories: each connection has its own. */
+  private sessionValue = 0;
 
   constructor(
     private readonly bridge: QuorathBridge,
     private readonly layouts: LayoutStore,
     private readonly report: (text: string) => void,
+    settings: SettingsSection | null = null,
   ) {
+    this.glyphs = bridgeGlyphs(bridge);
+    this.fontValue = chatFontOf(settings?.settings.view);
+    settings?.subscribe((next) => {
+      const font = chatFontOf(next.view);
+      if (sameFont(font, this.fontValue)) return;
+      this.fontValue = font;
+      this.post({ type: "font", font });
+      this.emit();
+    });
     this.relay = typeof BroadcastChannel === "function" ? new BroadcastChannel(chatRelayName(bridge.label)) : null;
     this.relay?.addEventListener("message", (event: MessageEvent) => {
       const message = readChatRelayMessage(event.data);
-      if (message?.type === "hello") this.post({ type: "reset", lines: [...this.history.all] });
+      if (message?.type === "hello") {
+        this.post({ type: "font", font: this.fontValue });
+        this.post({ type: "reset", lines: [...this.history.all] });
+      }
       // The chat window's own close button: the chat comes back into the main window.
       if (message?.type === "dock") void this.dock();
     });
@@ -31,6 +50,14 @@ export class ChatController {
 
   get lines(): readonly ChatLine[] {
     return this.history.all;
+  }
+
+  get font(): ChatFont {
+    return this.fontValue;
+  }
+
+  get session(): number {
+    return this.sessionValue;
   }
 
   subscribe(listener: (lines: readonly ChatLine[]) => void): () => void {
@@ -42,6 +69,7 @@ export class ChatController {
   startSession(): void {
     this.history = new ChatHistory();
     this.collector = new CommCollector();
+    this.sessionValue += 1;
     this.post({ type: "reset", lines: [] });
     this.emit();
   }

@@ -1,31 +1,17 @@
 // The chat: a tab per channel plus "all", each with its unread count, and the lines of the tab
-// shown with their time, channel and colours. Used docked in the main window and in the chat window.
+// drawn with their time, channel and colours by the game view's renderer. Used docked in the
+// main window and in the chat window; a new history (a new connection) is a new ChatDock.
 
-import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { TextStyle } from "../events";
-import { ALL_TAB, clock, countUnread, inTab, tabsOf, type ChatLine } from "./chat_log";
+import { useEffect, useRef, useState } from "preact/hooks";
+import type { GlyphSource } from "../view/glyphs";
+import { ALL_TAB, countUnread, tabsOf, type ChatLine } from "./chat_log";
+import { ChatViews, type ChatFont } from "./chat_view";
 import "./chat.css";
-
-function colour(value: number): string {
-  return `#${(value & 0xffffff).toString(16).padStart(6, "0")}`;
-}
-
-function runStyle(style: TextStyle | undefined): Record<string, string> | undefined {
-  if (!style) return undefined;
-  const css: Record<string, string> = {};
-  // Black on the page's dark background would vanish: it is shown dimmed instead.
-  const blackBackground = style.bg === undefined || style.bg === 0;
-  if (style.fg !== undefined) css.color = style.fg === 0 && blackBackground ? "var(--dim)" : colour(style.fg);
-  if (!blackBackground) css.backgroundColor = colour(style.bg!);
-  if (style.bold) css.fontWeight = "bold";
-  if (style.italic) css.fontStyle = "italic";
-  const lines = [style.underline ? "underline" : "", style.strike ? "line-through" : ""].filter(Boolean);
-  if (lines.length > 0) css.textDecoration = lines.join(" ");
-  return css;
-}
 
 export function ChatDock(props: {
   lines: readonly ChatLine[];
+  glyphs: GlyphSource;
+  font: ChatFont;
   /** Whether the player can see the chat now; hidden lines count as unread. */
   visible: boolean;
   /** Moves the chat between the main window and its own window. */
@@ -36,7 +22,7 @@ export function ChatDock(props: {
   const [unread, setUnread] = useState<Map<string, number>>(new Map());
   const lastSeq = useRef(props.lines.at(-1)?.seq ?? 0);
   const log = useRef<HTMLDivElement>(null);
-  const stick = useRef(true);
+  const views = useRef<ChatViews | null>(null);
 
   // Lines that came since the last render count against every tab that is not in view.
   useEffect(() => {
@@ -48,17 +34,20 @@ export function ChatDock(props: {
     if (props.visible) setUnread((u) => (u.has(tab) ? new Map([...u].filter(([k]) => k !== tab)) : u));
   }, [tab, props.visible]);
 
-  useLayoutEffect(() => {
-    const element = log.current;
-    if (element && stick.current) element.scrollTop = element.scrollHeight;
-  });
+  useEffect(() => {
+    const made = new ChatViews(log.current!, props.glyphs, props.font);
+    views.current = made;
+    return () => {
+      made.destroy();
+      views.current = null;
+    };
+  }, [props.glyphs]);
+  useEffect(() => views.current?.configure(props.font), [props.font.family, props.font.sizePx, props.font.palette]);
+  useEffect(() => views.current?.update(props.lines, tab), [props.lines, tab]);
 
   const tabs = tabsOf(props.lines);
-  const shown = props.lines.filter((l) => inTab(l, tab));
-  const choose = (next: string) => {
-    stick.current = true;
-    setTab(next);
-  };
+  const empty = !props.lines.some((l) => tab === ALL_TAB || l.channel === tab);
+  const choose = (next: string) => setTab(next);
   const onTabKey = (event: KeyboardEvent) => {
     const at = tabs.indexOf(tab);
     const next = event.key === "ArrowRight" ? at + 1 : event.key === "ArrowLeft" ? at - 1 : null;
@@ -101,32 +90,9 @@ export function ChatDock(props: {
           </button>
         )}
       </div>
-      <div
-        class="chat-log"
-        role="log"
-        aria-live="polite"
-        aria-label={`Channel talk: ${tab}`}
-        tabIndex={0}
-        ref={log}
-        onScroll={(event) => {
-          const e = event.currentTarget as HTMLElement;
-          stick.current = e.scrollHeight - e.scrollTop - e.clientHeight < 4;
-        }}
-      >
-        {shown.length === 0 && <p class="panel-empty">No channel talk yet.</p>}
-        {shown.map((line) => (
-          <div class="chat-line" key={line.seq} data-channel={line.channel ?? ""}>
-            <time class="chat-time" dateTime={new Date(line.time).toISOString()}>
-              {clock(line.time)}
-            </time>{" "}
-            {tab === ALL_TAB && line.channel !== null && <span class="chat-channel">[{line.channel}] </span>}
-            {line.runs.map((run, i) => (
-              <span key={i} style={runStyle(run.style)}>
-                {run.text}
-              </span>
-            ))}
-          </div>
-        ))}
+      <div class="chat-log">
+        <div class="chat-views" ref={log} />
+        {empty && <p class="panel-empty chat-empty">No channel talk yet.</p>}
       </div>
     </div>
   );

@@ -5,7 +5,17 @@ import type { ChatController } from "./chat_controller";
 import { ChatDock } from "./chat_dock";
 
 export function ChatPanel({ chat }: { chat: ChatController }) {
-  const [lines, setLines] = useState(() => chat.lines);
-  useEffect(() => chat.subscribe(setLines), [chat]);
-  return <ChatDock lines={lines} visible={true} onMove={() => void chat.openWindow()} moveLabel="Open in a window" />;
+  const [state, setState] = useState(() => ({ lines: chat.lines, font: chat.font, session: chat.session }));
+  useEffect(() => chat.subscribe((lines) => setState({ lines, font: chat.font, session: chat.session })), [chat]);
+  return (
+    <ChatDock
+      key={state.session}
+      lines={state.lines}
+      glyphs={chat.glyphs}
+      font={state.font}
+      visible={true}
+      onMove={() => void chat.openWindow()}
+      moveLabel="Open in a window"
+    />
+  );
 }

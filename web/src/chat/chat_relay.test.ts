@@ -21,6 +21,10 @@ describe("chat relay", () => {
     [{ type: "lines" }, null],
     [{ type: "lines", lines: [{ text: "a" }] }, null],
     [{ type: "lines", lines: [{ ...line, runs: [{ text: 5 }] }] }, null],
+    [{ type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic", x: 1 } }, { type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic" } }],
+    [{ type: "font", font: { family: "Fixedsys", sizePx: 0, palette: "classic" } }, null],
+    [{ type: "font", font: { family: 7, sizePx: 16, palette: "classic" } }, null],
+    [{ type: "font" }, null],
     [{ type: "other" }, null],
     [42, null],
   ])("%j reads as %j", (data, message) => {

@@ -4,21 +4,30 @@
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { MISSING_BRIDGE, findBridge, type QuorathBridge } from "../bridge";
-import type { ChatLine } from "./chat_log";
+import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "../view/glyphs";
+import { HISTORY_LINES, type ChatLine } from "./chat_log";
 import { ChatDock } from "./chat_dock";
+import type { ChatFont } from "./chat_view";
 import { chatRelayName, readChatRelayMessage, type ChatRelayMessage } from "./chat_relay";
 
 const EDGES = ["North", "South", "East", "West", "NorthEast", "NorthWest", "SouthEast", "SouthWest"] as const;
 
 function ChatWindow({ bridge, relay }: { bridge: QuorathBridge | null; relay: BroadcastChannel | null }) {
   const [lines, setLines] = useState<readonly ChatLine[]>([]);
+  // Each "reset" starts a new history, drawn afresh.
+  const [history, setHistory] = useState(0);
+  const [font, setFont] = useState<ChatFont>({ family: DEFAULT_FAMILY, sizePx: DEFAULT_SIZE_PX, palette: "classic" });
+  const [glyphs] = useState(() => (bridge ? bridgeGlyphs(bridge) : null));
   const [visible, setVisible] = useState(!document.hidden);
   useEffect(() => {
     if (!relay) return;
     const onMessage = (event: MessageEvent) => {
       const message = readChatRelayMessage(event.data);
-      if (message?.type === "reset") setLines(message.lines);
-      else if (message?.type === "lines") setLines((old) => [...old, ...message.lines].slice(-2000));
+      if (message?.type === "reset") {
+        setLines(message.lines);
+        setHistory((n) => n + 1);
+      } else if (message?.type === "lines") setLines((old) => [...old, ...message.lines].slice(-HISTORY_LINES));
+      else if (message?.type === "font") setFont(message.font);
     };
     relay.addEventListener("message", onMessage);
     relay.postMessage({ type: "hello" } satisfies ChatRelayMessage);
@@ -50,7 +59,7 @@ function ChatWindow({ bridge, relay }: { bridge: QuorathBridge | null; relay: Br
       </header>
       {!bridge && <p class="status problem">{MISSING_BRIDGE}</p>}
       {!relay && <p class="status problem">This window cannot receive channel talk: BroadcastChannel is missing.</p>}
-      <ChatDock lines={lines} visible={visible} onMove={dock} moveLabel="Dock" />
+      {glyphs && <ChatDock key={history} lines={lines} glyphs={glyphs} font={font} visible={visible} onMove={dock} moveLabel="Dock" />}
       {EDGES.map((edge) => (
         <div key={edge} class={`chat-edge chat-edge-${edge}`} aria-hidden="true" onPointerDown={resize(edge)} />
       ))}

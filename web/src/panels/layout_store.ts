@@ -4,9 +4,9 @@ import { readLayout, type Layout } from "./layout";
 
 /** What the panels need of the page's settings store. */
 export interface SettingsSection {
-  readonly settings: Readonly<{ layout?: unknown }>;
+  readonly settings: Readonly<{ layout?: unknown; view?: unknown }>;
   update(change: (draft: { layout: Record<string, unknown> }) => void): void;
-  subscribe(listener: (settings: Readonly<{ layout?: unknown }>) => void): () => void;
+  subscribe(listener: (settings: Readonly<{ layout?: unknown; view?: unknown }>) => void): () => void;
 }
 
 export class LayoutStore {

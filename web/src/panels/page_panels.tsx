@@ -38,7 +38,7 @@ export function startPanels(options: {
   const layouts = new LayoutStore(options.settings);
   const maps = new MapController(bridge, options.send);
   const updates = new UpdateChecker(bridge);
-  const chat = new ChatController(bridge, layouts, options.report);
+  const chat = new ChatController(bridge, layouts, options.report, options.settings);
   hub.onMessage((pkg, data) => maps.onGmcp(pkg, data));
 
   const newWindow = () => {
