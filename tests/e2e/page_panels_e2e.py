@@ -237,9 +237,10 @@ CHAT = [
 ]
 
 
-# The shown tab's lines, as its text alternative has them.
-CHAT_LINES = ("return [...document.querySelectorAll('.chat-view:not([hidden]) .terminal-text > div')]"
-              ".map(l => l.textContent);")
+# The lines of the shown tab (the selected one), as its text alternative has them.
+CHAT_LINES = ("const tab = document.querySelector('.chat-tabs [aria-selected=true]');"
+              "const view = tab && document.querySelector(`.chat-view[data-tab=\"${tab.dataset.tab}\"]:not([hidden])`);"
+              "return view ? [...view.querySelectorAll('.terminal-text > div')].map(l => l.textContent) : [];")
 # Pixels of the shown tab's canvas in a strong red (the bold red of the first line).
 RED_PIXELS = ("const c = document.querySelector('.chat-view:not([hidden]) canvas');"
               "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
@@ -345,7 +346,10 @@ def update_server():
 
 @contextlib.contextmanager
 def environment(extra):
+    """The program's environment with `extra` and without other trust stores or update settings."""
     saved = dict(os.environ)
+    for key in [k for k in os.environ if k.startswith(("QUORATH_", "SSL_", "CURL_"))]:
+        del os.environ[key]
     os.environ.update(extra)
     try:
         yield
