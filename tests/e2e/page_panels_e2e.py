@@ -51,6 +51,7 @@ class GmcpGameServer:
         self.room = 1
         self.lock = threading.Lock()
         self.connection = None
+        self.greeted = 0
         self.thread = threading.Thread(target=self.serve, daemon=True)
         self.thread.start()
 
@@ -85,6 +86,7 @@ class GmcpGameServer:
                     if bytes([IAC, DO, GMCP]) in buffer:
                         buffer = buffer.replace(bytes([IAC, DO, GMCP]), b"")
                         self.send(b"".join(self.greeting) + self.room_info())
+                        self.greeted += 1
                     # Telnet subnegotiations from the client (Core.Hello...) are skipped.
                     while bytes([IAC, SB]) in buffer and bytes([IAC, SE]) in buffer:
                         start = buffer.index(bytes([IAC, SB]))
@@ -296,6 +298,17 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
             session.switch_to(main)
             check(session.script("return document.querySelector('[data-panel=chat]');") is None,
                   "the dock gives way to the window")
+
+            # A new connection has a history of its own: the old lines do not come back.
+            session.call("POST", f"/element/{element(session, '#disconnect')}/click")
+            wait_until(lambda: session.script("return !document.getElementById('connect').disabled;"), "disconnected")
+            session.call("POST", f"/element/{element(session, '#connect')}/click")
+            wait_until(lambda: server.greeted == 2, "the second greeting")
+            server.send(gmcp("Comm.Channel", {"chan": "ooc", "player": "Bob", "msg": "depois"}))
+            session.switch_to(chat)
+            again = wait_until(lambda: (lambda t: t if any("depois" in l for l in t) else None)(session.script(CHAT_LINES)),
+                               "the new connection's line")
+            check(len(again) == 4 and not any("mais uma" in l for l in again), f"the new connection's lines: {again}")
     finally:
         server.close()
 
@@ -369,7 +382,7 @@ def check_from_the_menu(session):
                    ".find(i => i.textContent.includes('Check for updates')).click();")
 
 
-def test_update_check_from_the_menu_shows_what_it_found(program):
+def test_the_check_at_start_offers_the_update(program):
     with update_server() as (server, env), environment(env), Desktop(program) as desktop:
         session = desktop.start()
         # The check at start finds the offer: its version, its notes and the install button.
@@ -383,9 +396,16 @@ def test_update_check_from_the_menu_shows_what_it_found(program):
         session.script("[...document.querySelectorAll('.update-offer button')].find(b => b.textContent === 'Later').click();")
         wait_until(lambda: update_banner(session) is None, "the offer put away")
 
-        # From the menu: the offer again, then an error as it comes, then nothing newer.
+
+def test_update_check_from_the_menu_shows_what_it_found(program):
+    with update_server() as (server, env), environment(env), Desktop(program) as desktop:
+        session = desktop.start()
+        # From the menu: the offer, then an error as it comes, then nothing newer.
         check_from_the_menu(session)
-        wait_until(lambda: (lambda b: b and "0.1.13" in b[1])(update_banner(session)), "the offer from the menu")
+        kind, text = wait_until(lambda: (lambda b: b if b and "0.1.13" in b[1] else None)(update_banner(session)),
+                                "the offer from the menu")
+        check("Version 0.1.13 is available." in text and "Faster maps" in text, f"the offer: {text}")
+        check(session.script("return !!document.querySelector('.update-offer button');"), "its install button")
         server.case = "broken"
         check_from_the_menu(session)
         kind, text = wait_until(lambda: (lambda b: b if b and "update-failed" in b[0] else None)(update_banner(session)),
