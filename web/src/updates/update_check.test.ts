@@ -50,6 +50,24 @@ describe("update checker", () => {
     expect(updates.visible).toBe(true);
   });
 
+  it.each([
+    [{ version: "0.2.0", notes: null }, "offer"],
+    [null, "latest"],
+  ])("a check asked for while the one at start runs shows the answer %j as %s", async (answer, kind) => {
+    let answerNow: (value: unknown) => void = () => {};
+    const bridge = { invoke: () => new Promise((resolve) => (answerNow = resolve)) } as unknown as QuorathBridge;
+    const updates = new UpdateChecker(bridge);
+    const atStart = updates.check(false);
+    expect(updates.visible).toBe(false);
+    await updates.check(true);
+    expect(updates.state).toEqual({ kind: "checking", asked: true });
+    expect(updates.visible).toBe(true);
+    answerNow(answer);
+    await atStart;
+    expect(updates.state.kind).toBe(kind);
+    expect(updates.visible).toBe(true);
+  });
+
   it("shows errors as they come", async () => {
     const { updates } = checker({
       check_update: () => {

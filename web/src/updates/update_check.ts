@@ -50,15 +50,26 @@ export class UpdateChecker {
 
   /** `asked`: the player chose it from the menu, so "no update" is worth saying too. */
   async check(asked: boolean): Promise<void> {
-    if (this.current.kind === "checking" || this.current.kind === "installing") return;
+    if (this.current.kind === "installing") return;
+    if (this.current.kind === "checking") {
+      // The player asks while the check at start is under way: its answer is then shown as asked.
+      if (asked && !this.current.asked) {
+        this.dismissed = false;
+        this.set({ kind: "checking", asked: true });
+      }
+      return;
+    }
     if (asked) this.dismissed = false;
     this.set({ kind: "checking", asked });
     try {
       const info = readUpdateInfo(await this.bridge.invoke("check_update"));
       if (info === undefined) this.set({ kind: "failed", message: "the update check gave an answer this page cannot read", info: null });
       else if (info === null) {
-        if (!asked) this.dismissed = true;
-        this.set(asked ? { kind: "latest" } : { kind: "idle" });
+        // Read through the getter: a check asked for meanwhile may have changed it.
+        const now = this.state;
+        const shown = now.kind === "checking" && now.asked;
+        if (!shown) this.dismissed = true;
+        this.set(shown ? { kind: "latest" } : { kind: "idle" });
       } else this.set({ kind: "offer", info });
     } catch (error) {
       this.set({ kind: "failed", message: errorText(error), info: null });
