@@ -6,7 +6,13 @@ import { ChatDock } from "./chat_dock";
 
 export function ChatPanel({ chat }: { chat: ChatController }) {
   const [state, setState] = useState(() => ({ lines: chat.lines, font: chat.font, session: chat.session }));
-  useEffect(() => chat.subscribe((lines) => setState({ lines, font: chat.font, session: chat.session })), [chat]);
+  useEffect(() => {
+    const read = () => setState({ lines: chat.lines, font: chat.font, session: chat.session });
+    const stop = chat.subscribe(read);
+    // Lines that came between the first render and the subscription.
+    read();
+    return stop;
+  }, [chat]);
   return (
     <ChatDock
       key={state.session}

@@ -17,7 +17,11 @@ export function MapPanel({ maps, layouts }: { maps: MapController; layouts: Layo
   const canvas = useRef<HTMLCanvasElement>(null);
   const drag = useRef<{ x: number; y: number; moved: boolean; pan: { x: number; y: number } } | null>(null);
 
-  useEffect(() => maps.subscribe(setView), [maps]);
+  useEffect(() => {
+    const stop = maps.subscribe(setView);
+    setView(maps.view);
+    return stop;
+  }, [maps]);
   // The view follows the character: a move brings the current room back to the centre.
   useEffect(() => setPan({ x: 0, y: 0 }), [view.current]);
 

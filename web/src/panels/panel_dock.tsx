@@ -26,7 +26,12 @@ export interface DockProps {
 
 function useSubscribed<T>(get: () => T, subscribe: (listener: (value: T) => void) => () => void): T {
   const [value, setValue] = useState(get);
-  useEffect(() => subscribe(setValue), []);
+  useEffect(() => {
+    const stop = subscribe(setValue);
+    // What changed between the first render and the subscription.
+    setValue(get());
+    return stop;
+  }, []);
   return value;
 }
 

@@ -6,7 +6,12 @@ import type { UpdateChecker } from "./update_check";
 
 export function UpdateOffer({ updates }: { updates: UpdateChecker }) {
   const [, setTick] = useState(0);
-  useEffect(() => updates.subscribe(() => setTick((n) => n + 1)), [updates]);
+  useEffect(() => {
+    const stop = updates.subscribe(() => setTick((n) => n + 1));
+    // A change between the first render and this subscription would otherwise be missed.
+    setTick((n) => n + 1);
+    return stop;
+  }, [updates]);
   if (!updates.visible) return null;
   const state = updates.state;
   return (
