@@ -1,6 +1,7 @@
 // Everything the panels add to a main window, behind the few calls the page's main script makes:
 // GMCP in, connection start and end, the lines the player sends.
 
+import { beforeClose } from "../before_close";
 import { errorText, type QuorathBridge } from "../bridge";
 import { ChatController } from "../chat/chat_controller";
 import { ChatPanel } from "../chat/chat_panel";
@@ -72,6 +73,7 @@ export function startPanels(options: {
     }
   });
   window.addEventListener("pagehide", () => void maps.flush());
+  beforeClose(() => maps.flush());
 
   mountPanels({
     hub,
