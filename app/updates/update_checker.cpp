@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "app/config/program_config.hpp"
 #include "app/config/semantic_version.hpp"
@@ -119,7 +120,11 @@ std::expected<void, std::string> UpdateChecker::verify(std::span<const std::uint
 std::expected<void, std::string> UpdateChecker::install(std::span<const std::uint8_t> archive) const {
   const std::filesystem::path& program = m_facility.running_program;
   if (program.empty() || !program.is_absolute()) return std::unexpected(std::string(no_extract_path_text));
-  return replace_bundle(archive, program.parent_path(), bundle_program_name, m_facility.unpack_limits);
+  const std::filesystem::path bundle = program.parent_path();
+  std::vector<std::string_view> programs{bundle_program_name};
+  if (std::error_code ignored; std::filesystem::exists(bundle / bundle_desktop_program_name, ignored))
+    programs.push_back(bundle_desktop_program_name);
+  return replace_bundle(archive, bundle, programs, m_facility.unpack_limits);
 }
 
 } // namespace quorath

@@ -23,6 +23,8 @@ inline constexpr std::string_view insecure_endpoint_text =
 inline constexpr std::string_view no_extract_path_text = "Failed to determine updater package extract path.";
 // The bundle's program, at the root of the bundle folder and of the update archive.
 inline constexpr std::string_view bundle_program_name = "quorath-client";
+// The windowed client beside it, in builds that have one: an update must bring it along.
+inline constexpr std::string_view bundle_desktop_program_name = "quorath-client-desktop";
 
 // What the facility is set up with: the updater settings, the limits on what it reads, and the
 // program whose folder is the installed bundle. Registered as managed state at start.

@@ -62,7 +62,8 @@ std::expected<void, std::string> swap_in(const fs::path& fresh, const fs::path& 
 } // namespace
 
 std::expected<void, std::string> replace_bundle(std::span<const std::uint8_t> archive, const fs::path& bundle,
-                                                std::string_view program_name, const ArchiveLimits& limits) {
+                                                std::span<const std::string_view> program_names,
+                                                const ArchiveLimits& limits) {
   if (bundle.empty() || !bundle.has_parent_path())
     return std::unexpected(std::string("Failed to determine updater package extract path."));
   const fs::path parent = bundle.parent_path();
@@ -75,7 +76,8 @@ std::expected<void, std::string> replace_bundle(std::span<const std::uint8_t> ar
   struct stat installed_info {};
   if (::stat(bundle.c_str(), &installed_info) == 0) ::chmod(fresh->c_str(), installed_info.st_mode & 07777);
   auto installed = unpack_bundle_archive(archive, *fresh, limits);
-  if (installed) installed = check_program(*fresh, program_name);
+  for (std::string_view program_name : program_names)
+    if (installed) installed = check_program(*fresh, program_name);
   if (installed) installed = swap_in(*fresh, bundle);
   // After a swap `fresh` names the old bundle; after a failure it holds the partial unpack.
   remove_quietly(*fresh);

@@ -15,11 +15,18 @@ namespace quorath {
 
 inline constexpr std::string_view temporary_folder_text = "failed to create temporary directory";
 
-// `bundle` is the folder that holds the running program; `program_name` must be a regular
-// executable file at the root of the unpacked archive.
+// `bundle` is the folder that holds the running program; each of `program_names` must be a
+// regular executable file at the root of the unpacked archive.
 [[nodiscard]] std::expected<void, std::string> replace_bundle(std::span<const std::uint8_t> archive,
                                                               const std::filesystem::path& bundle,
-                                                              std::string_view program_name,
+                                                              std::span<const std::string_view> program_names,
                                                               const ArchiveLimits& limits = {});
+
+[[nodiscard]] inline std::expected<void, std::string> replace_bundle(std::span<const std::uint8_t> archive,
+                                                                     const std::filesystem::path& bundle,
+                                                                     std::string_view program_name,
+                                                                     const ArchiveLimits& limits = {}) {
+  return replace_bundle(archive, bundle, std::span(&program_name, 1), limits);
+}
 
 } // namespace quorath

@@ -115,6 +115,22 @@ TEST_F(BundleSwap, ARefusedArchiveLeavesTheInstalledBundleWhole) {
   }
 }
 
+TEST_F(BundleSwap, EveryProgramOfTheBundleMustBeInTheArchive) {
+  const std::string_view programs[] = {"quorath-client", "quorath-client-desktop"};
+  auto refused = replace_bundle(new_bundle(), m_bundle, programs);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The update archive holds no program `quorath-client-desktop` at its root");
+  expect_old_bundle_whole();
+
+  auto replaced = replace_bundle(test_support::make_tar_gz({
+                                     TarEntry::file("quorath-client", "new program", 0755),
+                                     TarEntry::file("quorath-client-desktop", "new windowed program", 0755),
+                                 }),
+                                 m_bundle, programs);
+  ASSERT_TRUE(replaced) << replaced.error();
+  EXPECT_EQ(test_support::file_text(m_bundle / "quorath-client-desktop"), "new windowed program");
+}
+
 TEST_F(BundleSwap, AFolderThatIsNotWritableIsAClearError) {
   fs::permissions(m_root.path(), fs::perms(0755));
   std::string text = replace_in_child(new_bundle(), [this] {
