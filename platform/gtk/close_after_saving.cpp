@@ -56,8 +56,8 @@ void close_after_page_saves(PageWindow& page) {
   g_object_add_weak_pointer(G_OBJECT(pending->window), reinterpret_cast<gpointer*>(&pending->window));
   pending->cancellable = g_cancellable_new();
   pending->limit = g_timeout_add(page_save_limit_ms, on_limit, pending);
-  webkit_web_view_call_async_javascript_function(page.view.get(), save_before_close, -1, nullptr, nullptr, nullptr,
-                                                 pending->cancellable, on_page_saved, pending);
+  webkit_web_view_call_async_javascript_function(page.view.get(), save_before_close, -1, nullptr, nullptr,
+                                                 nullptr, pending->cancellable, on_page_saved, pending);
 }
 
 } // namespace quorath
