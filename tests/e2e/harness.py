@@ -232,14 +232,17 @@ class Desktop:
         return False
 
     def program_pids(self):
-        """The running copies of the program started for this desktop (found by their private home)."""
+        """The running copies of the program started for this desktop (found by their private home),
+        also once it has become the windowed client beside it."""
         home = f"HOME={self.env['HOME']}".encode()
+        program = os.path.realpath(self.program)
         found = []
         for entry in os.listdir("/proc"):
             if not entry.isdigit():
                 continue
             try:
-                if os.path.realpath(f"/proc/{entry}/exe") != os.path.realpath(self.program):
+                exe = os.path.realpath(f"/proc/{entry}/exe")
+                if os.path.dirname(exe) != os.path.dirname(program) or not exe.startswith(program):
                     continue
                 with open(f"/proc/{entry}/environ", "rb") as f:
                     if home in f.read().split(b"\0"):
