@@ -85,6 +85,7 @@ export class TerminalView {
   private urgent = false;
   private lastActivity = 0;
   private resizeObserver: ResizeObserver | null = null;
+  private readonly listening = new AbortController();
 
   constructor(
     host: HTMLElement,
@@ -457,6 +458,8 @@ export class TerminalView {
 
   private listen(): void {
     const canvas = this.canvas;
+    // The window outlives a view (a chat tab's view is made anew): its listeners go with the view.
+    const { signal } = this.listening;
     this.resizeObserver = new ResizeObserver(() => this.layout());
     this.resizeObserver.observe(this.element);
     this.element.addEventListener("wheel", (event) => {
@@ -485,14 +488,14 @@ export class TerminalView {
       this.dragged = true;
       this.selection = orderPoints(this.dragFrom, point);
       this.changed();
-    });
+    }, { signal });
     window.addEventListener("mouseup", (event) => {
       const from = this.dragFrom;
       this.dragFrom = null;
       if (!from || event.button !== 0 || this.dragged) return;
       const link = this.linkAt(from);
       if (link) this.options.openLink?.(link.url);
-    });
+    }, { signal });
     canvas.addEventListener("dblclick", (event) => {
       const point = this.pointAt(event);
       const text = point && this.record(point.line)?.text;
@@ -551,6 +554,7 @@ export class TerminalView {
   }
 
   destroy(): void {
+    this.listening.abort();
     this.resizeObserver?.disconnect();
     this.element.replaceChildren();
   }
