@@ -1,6 +1,6 @@
 #include "platform/gtk/page_scripts.hpp"
 
-#include "base/json_value.hpp"
+#include "base/json_writer.hpp"
 
 namespace quorath {
 namespace {
@@ -117,7 +117,7 @@ constexpr std::string_view bridge_body = R"JS(
 
 std::string page_bridge_script(std::string_view window_label) {
   std::string script = "(function () {\n  const LABEL = ";
-  script += JsonValue(std::string(window_label)).dump();
+  append_json_string(script, window_label);
   script += ";";
   script += bridge_body;
   script += "})();\n";
