@@ -336,6 +336,12 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
       }
       case TelnetParseState::SubnegIac: {
         const std::uint8_t byte = input[pos++];
+        if (byte == telnet::iac && !session.sb_option) {
+          // A doubled IAC in the option's place is option 255, not data before the option.
+          session.sb_option = byte;
+          session.parse_state = TelnetParseState::Subneg;
+          break;
+        }
         if (byte == telnet::iac) {
           collect_subnegotiation(session, &byte, 1);
           session.parse_state = TelnetParseState::Subneg;

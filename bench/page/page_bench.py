@@ -16,7 +16,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from harness import Desktop, wait_until  # noqa: E402
+from harness import Desktop, fill, wait_until  # noqa: E402
 
 LINES = 100_000
 LAST = "FIM DA ENCHENTE"
@@ -165,27 +165,47 @@ def page_run(desktop, session, server, element):
     }
 
 
-def window_runs(program, payload):
+def automation(count=100):
+    """100 triggers as players keep them: a third regular expressions, a quarter ignoring case, four
+    that fire on most lines (two of them highlighting), the rest on words the flood rarely has."""
+    words = ["dragao", "tesouro", "mercador", "guarda", "ladrao", "feitico", "runa", "portal", "ogro", "elfo"]
+    triggers = []
+    for i in range(count):
+        if i < 4:
+            pattern, regex = [r"\bvoce\b", "orc", r"<\d+hp", "montanhas"][i], i in (0, 2)
+        else:
+            word = f"{words[i % len(words)]}{i}"
+            pattern, regex = (rf"^{word}\s+(\w+)", True) if i % 3 == 0 else (word, False)
+        highlight = {"fg": 0xFFFF55, "bg": None, "wholeLine": False} if i in (1, 3) or i % 7 == 0 else None
+        triggers.append({"id": f"bench-{i}", "name": f"bench {i}", "pattern": pattern, "regex": regex,
+                         "ignoreCase": i % 4 == 0, "enabled": True, "group": "", "world": None,
+                         "actions": {"highlight": highlight, "gag": False, "send": "", "sound": None, "beep": False}})
+    return {"version": 1, "triggers": triggers, "aliases": [], "disabledGroups": []}
+
+
+def window_runs(program, payload, triggers=None, runs=2):
     server = FloodServer(payload)
     try:
         with Desktop(program) as desktop:
+            if triggers is not None:
+                os.makedirs(desktop.data_folder, exist_ok=True)
+                with open(os.path.join(desktop.data_folder, "triggers.json"), "w", encoding="utf-8") as f:
+                    json.dump(triggers, f)
             session = desktop.start()
 
             def element(selector):
                 return list(session.call("POST", "/element", {"using": "css selector", "value": selector}).values())[0]
 
             for selector, value in (("#host", "127.0.0.1"), ("#port", str(server.port))):
-                session.call("POST", f"/element/{element(selector)}/clear")
-                session.call("POST", f"/element/{element(selector)}/value", {"text": value})
+                fill(session, selector, value)
             session.call("POST", f"/element/{element('#connect')}/click")
             wait_until(lambda: "Bem-vindo." in session.script(
                 "return document.querySelector('#output [role=log]').textContent;"), "the greeting")
             session.script(PROBE)
             input_element = element("#input")
-            fresh = page_run(desktop, session, server, input_element)
-            full = page_run(desktop, session, server, input_element)
+            results = [page_run(desktop, session, server, input_element) for _ in range(runs)]
             kept = session.script("return window.quorathView.lines.size;")
-            return fresh, full, kept
+            return results, kept
     finally:
         server.close()
 
@@ -220,14 +240,18 @@ def main():
     payload = flood()
     print(f"flood: {LINES} lines, {len(payload) / 1e6:.1f} MB")
     native = headless_run(program, payload)
-    fresh, full, kept = window_runs(program, payload)
+    (fresh, full), kept = window_runs(program, payload)
+    (triggered,), _ = window_runs(program, payload, triggers=automation(), runs=1)
     goals = {"last line painted (s)": 1.5, "longest frame gap (ms)": 100, "typed line at the server (ms)": 150,
              "web process growth (MiB)": 200}
-    print(f"{'':32}{'fresh page':>12}{'full scrollback':>17}{'goal':>8}")
+    print(f"{'':32}{'fresh page':>12}{'full scrollback':>17}{'fresh, 100 triggers':>21}{'goal':>8}")
     for key in fresh:
         goal = goals.get(key)
-        print(f"{key:32}{fresh[key]:12.2f}{full[key]:17.2f}{goal if goal is not None else '':>8}")
+        print(f"{key:32}{fresh[key]:12.2f}{full[key]:17.2f}{triggered[key]:21.2f}{goal if goal is not None else '':>8}")
     print(f"scrollback lines kept: {kept}")
+    painted = "last line painted (s)"
+    print(f"100 triggers: last line painted {triggered[painted] / fresh[painted]:.2f} times the time without"
+          " (goal: at most 1.2)")
     print(f"headless native side, first byte to the last line's events message: {native:.2f} s")
 
 

@@ -46,6 +46,25 @@ TEST(TelnetMccp, StartSequenceStopsTheFeedBeforeCompressedBytes) {
   EXPECT_TRUE(session.mccp_armed);
 }
 
+// IAC IAC right after SB names option 255; the byte after it is that option's data, so a "V"
+// there does not start compression, however the bytes are split into reads.
+TEST(TelnetMccp, AnEscapedOptionByteIsNotACompressionStart) {
+  const Bytes chunk = bytes({IAC, WILL, 86, "te", IAC, SB, IAC, IAC, 86, IAC, SE, "xt\r\n"});
+  for (std::size_t cut = 0; cut <= chunk.size(); ++cut) {
+    Session session = new_session({});
+    std::vector<SessionEvent> events;
+    const Bytes first(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(cut));
+    const Bytes second(chunk.begin() + static_cast<std::ptrdiff_t>(cut), chunk.end());
+    EXPECT_EQ(session_feed(session, first, events), first.size()) << cut;
+    EXPECT_EQ(session_feed(session, second, events), second.size()) << cut;
+    EXPECT_FALSE(session.inflater.has_value()) << cut;
+    EXPECT_EQ(describe(events).find("status"), std::string::npos) << cut << ": " << describe(events);
+    if (cut == chunk.size()) {
+      EXPECT_EQ(describe(events), "text:te | text:xt | break");
+    }
+  }
+}
+
 TEST(TelnetMccp, StartSequenceAtTheEndOfAChunk) {
   Session session = new_session({});
   std::vector<SessionEvent> events;
