@@ -16,7 +16,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from harness import Desktop, fill, wait_until  # noqa: E402
+from harness import Desktop, fill, find_element, wait_until  # noqa: E402
 
 LINES = 100_000
 LAST = "FIM DA ENCHENTE"
@@ -193,16 +193,13 @@ def window_runs(program, payload, triggers=None, runs=2):
                     json.dump(triggers, f)
             session = desktop.start()
 
-            def element(selector):
-                return list(session.call("POST", "/element", {"using": "css selector", "value": selector}).values())[0]
-
             for selector, value in (("#host", "127.0.0.1"), ("#port", str(server.port))):
                 fill(session, selector, value)
-            session.call("POST", f"/element/{element('#connect')}/click")
+            session.call("POST", f"/element/{find_element(session, '#connect')}/click")
             wait_until(lambda: "Bem-vindo." in session.script(
                 "return document.querySelector('#output [role=log]').textContent;"), "the greeting")
             session.script(PROBE)
-            input_element = element("#input")
+            input_element = find_element(session, "#input")
             results = [page_run(desktop, session, server, input_element) for _ in range(runs)]
             kept = session.script("return window.quorathView.lines.size;")
             return results, kept

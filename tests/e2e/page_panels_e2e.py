@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "app", "updates"))
-from harness import Desktop, Failure, check, wait_until  # noqa: E402
+from harness import Desktop, Failure, check, fill, find_element, wait_until  # noqa: E402
 
 IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
 GMCP = 201
@@ -110,11 +110,6 @@ class GmcpGameServer:
         self.listener.close()
 
 
-def element(session, selector):
-    found = session.call("POST", "/element", {"using": "css selector", "value": selector})
-    return list(found.values())[0]
-
-
 def connect(session, port, user=None):
     """Connects the page's selected world (the first one, "quorath") to the test server."""
     wait_until(lambda: session.script("return !!document.getElementById('host');"), "the connection bar")
@@ -122,9 +117,8 @@ def connect(session, port, user=None):
     if user:
         fields.append(("#username", user))
     for selector, value in fields:
-        session.call("POST", f"/element/{element(session, selector)}/clear")
-        session.call("POST", f"/element/{element(session, selector)}/value", {"text": value})
-    session.call("POST", f"/element/{element(session, '#connect')}/click")
+        fill(session, selector, value)
+    session.call("POST", f"/element/{find_element(session, '#connect')}/click")
 
 
 STATUS = [
@@ -175,12 +169,12 @@ def test_vitals_and_affects_show_with_their_icons(program):
 
 
 def send_line(session, text):
-    session.call("POST", f"/element/{element(session, '#input')}/value", {"text": text + "\ue007"})
+    session.call("POST", f"/element/{find_element(session, '#input')}/value", {"text": text + "\ue007"})
 
 
 def click_at(session, selector, dx, dy):
     """A real pointer click dx, dy CSS pixels from the centre of the element."""
-    target = element(session, selector)
+    target = find_element(session, selector)
     session.call("POST", "/actions", {"actions": [{
         "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
         "actions": [
@@ -224,8 +218,8 @@ def test_walking_builds_the_map_which_survives_a_restart(program):
             wait_until(lambda: "you are in Portão" in (map_summary(session) or ""), "the walk to end")
 
             # Clearing asks first, then deletes the file.
-            session.call("POST", f"/element/{element(session, '.map-tools button:last-child')}/click")
-            session.call("POST", f"/element/{element(session, '.map-confirm .danger')}/click")
+            session.call("POST", f"/element/{find_element(session, '.map-tools button:last-child')}/click")
+            session.call("POST", f"/element/{find_element(session, '.map-confirm .danger')}/click")
             wait_until(lambda: "0 rooms known" in (map_summary(session) or ""), "the cleared map")
             wait_until(lambda: not os.path.exists(map_file), "the map file to go")
     finally:
@@ -270,14 +264,14 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
             check(re.match(r"^\d\d:\d\d \[ooc\] ", lines[0]) and "Olá a todos" in lines[0], f"lines: {lines}")
             red = wait_until(lambda: session.script(RED_PIXELS), "Olá drawn in its colour")
             check(red > 0, f"coloured: {red} red pixels")
-            session.call("POST", f"/element/{element(session, '[data-tab=gossip]')}/click")
+            session.call("POST", f"/element/{find_element(session, '[data-tab=gossip]')}/click")
             shown = wait_until(lambda: (lambda t: t if t else None)(session.script(CHAT_LINES)), "the gossip tab's lines")
             check(len(shown) == 1 and "novidades" in shown[0] and "[gossip]" not in shown[0], f"gossip tab: {shown}")
             check(session.script("return document.querySelector('[data-tab=gossip] .chat-unread');") is None,
                   "the shown tab has nothing unread")
 
             # Into its own window, beside the main window and not over it.
-            session.call("POST", f"/element/{element(session, '.chat-move')}/click")
+            session.call("POST", f"/element/{find_element(session, '.chat-move')}/click")
             chat = wait_until(lambda: [h for h in session.handles() if h != main], "the chat window")[0]
             session.switch_to(chat)
             session.wait_for_page()
@@ -300,9 +294,9 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
                   "the dock gives way to the window")
 
             # A new connection has a history of its own: the old lines do not come back.
-            session.call("POST", f"/element/{element(session, '#disconnect')}/click")
+            session.call("POST", f"/element/{find_element(session, '#disconnect')}/click")
             wait_until(lambda: session.script("return !document.getElementById('connect').disabled;"), "disconnected")
-            session.call("POST", f"/element/{element(session, '#connect')}/click")
+            session.call("POST", f"/element/{find_element(session, '#connect')}/click")
             wait_until(lambda: server.greeted == 2, "the second greeting")
             server.send(gmcp("Comm.Channel", {"chan": "ooc", "player": "Bob", "msg": "depois"}))
             session.switch_to(chat)
@@ -317,7 +311,7 @@ def test_ctrl_shift_n_opens_a_second_main_window(program):
     with Desktop(program) as desktop:
         session = desktop.start()
         main = session.call("GET", "/window")
-        session.call("POST", f"/element/{element(session, 'body')}/value", {"text": "\ue009\ue008N\ue000"})
+        session.call("POST", f"/element/{find_element(session, 'body')}/value", {"text": "\ue009\ue008N\ue000"})
         other = wait_until(lambda: [h for h in session.handles() if h != main], "a second main window")[0]
         session.switch_to(other)
         session.wait_for_page()
@@ -377,7 +371,7 @@ def update_banner(session):
 
 
 def check_from_the_menu(session):
-    session.call("POST", f"/element/{element(session, '#window-menu')}/click")
+    session.call("POST", f"/element/{find_element(session, '#window-menu')}/click")
     session.script("[...document.querySelectorAll('.menu-list [role^=menuitem]')]"
                    ".find(i => i.textContent.includes('Check for updates')).click();")
 

@@ -7,7 +7,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, check, fill, main, wait_until  # noqa: E402
+from harness import Desktop, check, fill, find_element, main, wait_until  # noqa: E402
 from shell_e2e import install_url_recorder  # noqa: E402
 
 ESC = b"\x1b"
@@ -45,8 +45,7 @@ class Page:
         self.session = session
 
     def element(self, selector):
-        found = self.session.call("POST", "/element", {"using": "css selector", "value": selector})
-        return list(found.values())[0]
+        return find_element(self.session, selector)
 
     def type(self, selector, text):
         self.session.call("POST", f"/element/{self.element(selector)}/value", {"text": text})

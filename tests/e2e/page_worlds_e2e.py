@@ -10,7 +10,7 @@ import threading
 import wave
 
 from dialogs_e2e import type_into, wait_for_dialog
-from harness import Desktop, Failure, check, fill, run_named, wait_until
+from harness import Desktop, Failure, check, fill, find_element, run_named, wait_until
 
 
 class GameServer:
@@ -58,8 +58,7 @@ class Page:
         self.session = session
 
     def element(self, selector):
-        found = self.session.call("POST", "/element", {"using": "css selector", "value": selector})
-        return list(found.values())[0]
+        return find_element(self.session, selector)
 
     def wait(self, selector):
         return wait_until(lambda: self.element(selector), f"{selector} on the page")

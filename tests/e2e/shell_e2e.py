@@ -12,7 +12,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, Failure, check, fill, run_named, wait_until  # noqa: E402
+from harness import Desktop, Failure, check, fill, find_element, run_named, wait_until  # noqa: E402
 
 
 def png_size(path):
@@ -329,17 +329,13 @@ def test_connecting_from_the_page_shows_the_game_text(program):
         with Desktop(program) as desktop:
             session = desktop.start()
 
-            def element(selector):
-                found = session.call("POST", "/element", {"using": "css selector", "value": selector})
-                return list(found.values())[0]
-
             for selector, value in (("#host", "127.0.0.1"), ("#port", str(server.port))):
                 fill(session, selector, value)
-            session.call("POST", f"/element/{element('#connect')}/click")
+            session.call("POST", f"/element/{find_element(session, '#connect')}/click")
             # The game view is a canvas; its text alternative holds what it shows.
             wait_until(lambda: "Welcome to the test realm!" in session.script(
                 "return document.querySelector('#output [role=log]').textContent;"), "the game text on the page")
-            session.call("POST", f"/element/{element('#input')}/value", {"text": "look\ue007"})
+            session.call("POST", f"/element/{find_element(session, '#input')}/value", {"text": "look\ue007"})
             wait_until(lambda: b"look\r\n" in server.received, "the typed line at the server")
             # Closing the window that opened the connection ends it.
             desktop.stop()
