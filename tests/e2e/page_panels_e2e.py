@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "app", "updates"))
-from harness import Desktop, Failure, check, fill, find_element, wait_until  # noqa: E402
+from harness import Desktop, check, fill, find_element, run_named, wait_until  # noqa: E402
 
 IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
 GMCP = 201
@@ -414,10 +414,4 @@ def test_update_check_from_the_menu_shows_what_it_found(program):
 TESTS = {name: value for name, value in globals().items() if name.startswith("test_")}
 
 if __name__ == "__main__":
-    program, name = sys.argv[1], sys.argv[2]
-    try:
-        TESTS[name](program)
-    except Failure as failure:
-        print(f"FAIL {name}: {failure}", flush=True)
-        sys.exit(1)
-    print(f"PASS {name}", flush=True)
+    run_named(TESTS)
