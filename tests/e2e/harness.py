@@ -209,6 +209,12 @@ class Desktop:
             session.call("DELETE", "/window")
         except Exception:
             pass
+        # Ending the session kills the program: first let it finish closing (its page saves
+        # what it holds unsaved), as it does when a user closes the window.
+        try:
+            wait_until(lambda: not self.program_pids(), "the program to exit after its window closed", seconds=10)
+        except Failure:
+            pass
         try:
             request("DELETE", f"{self.base}/session/{session.id}")
         except Exception:
