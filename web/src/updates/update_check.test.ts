@@ -68,14 +68,30 @@ describe("update checker", () => {
     expect(updates.visible).toBe(true);
   });
 
-  it("shows errors as they come", async () => {
+  it.each([
+    [false, false],
+    [true, true],
+  ])("a failed check shows its error only when the player asked for it (asked %s)", async (asked, shown) => {
     const { updates } = checker({
       check_update: () => {
         throw "Could not fetch a valid release JSON from the remote";
       },
     });
-    await updates.check(false);
-    expect(updates.state).toEqual({ kind: "failed", message: "Could not fetch a valid release JSON from the remote", info: null });
+    await updates.check(asked);
+    expect(updates.visible).toBe(shown);
+    if (shown) expect(updates.state).toEqual({ kind: "failed", message: "Could not fetch a valid release JSON from the remote", info: null });
+    else expect(updates.state).toEqual({ kind: "idle" });
+  });
+
+  it("a check at start that fails after the player asked shows the error", async () => {
+    let fail: (reason: unknown) => void = () => {};
+    const bridge = { invoke: () => new Promise((_, reject) => (fail = reject)) } as unknown as QuorathBridge;
+    const updates = new UpdateChecker(bridge);
+    const atStart = updates.check(false);
+    await updates.check(true);
+    fail("Couldn't resolve host name");
+    await atStart;
+    expect(updates.state).toEqual({ kind: "failed", message: "Couldn't resolve host name", info: null });
     expect(updates.visible).toBe(true);
   });
 

@@ -1,5 +1,7 @@
 // Looking for a newer client: once at start and whenever the player asks. An offer is shown once
-// per start: once put away it stays away until the player checks again from the menu.
+// per start: once put away it stays away until the player checks again from the menu. A check at
+// start that fails (offline, no update server) says nothing: only a check the player asked for
+// reports its error, so a client without a network does not greet the player with a banner.
 
 import { errorText, type QuorathBridge } from "../bridge";
 import { fields, text } from "../gmcp/read";
@@ -72,7 +74,9 @@ export class UpdateChecker {
         this.set(shown ? { kind: "latest" } : { kind: "idle" });
       } else this.set({ kind: "offer", info });
     } catch (error) {
-      this.set({ kind: "failed", message: errorText(error), info: null });
+      const now = this.state;
+      if (now.kind === "checking" && !now.asked) this.set({ kind: "idle" });
+      else this.set({ kind: "failed", message: errorText(error), info: null });
     }
   }
 
