@@ -228,6 +228,13 @@ def test_stored_password_logs_in_by_itself(program):
         wait_until(lambda: "s3cret-pw".encode() + b"\r\n" in server.received, "the password sent by itself")
         check(server.received.startswith(b"Hero\r\n"), "the character name went first")
         wait_until(lambda: "Voce entrou." in page.game_text(), "the game answer on the page")
+        # Connected, the bar shrinks to one line that says where the game is.
+        summary = page.text("#world-summary") or ""
+        check(summary.startswith("Test realm · 127.0.0.1:") and summary.endswith(" · Hero"), f"the connected bar: {summary}")
+        host_shown = "return document.getElementById('host').offsetParent !== null;"
+        check(not page.session.script(host_shown), "the world's fields are put away while connected")
+        page.click("#disconnect")
+        wait_until(lambda: page.session.script(host_shown), "the world's fields back once disconnected")
 
 
 def test_trigger_made_in_the_editor_highlights_a_line(program):

@@ -58,6 +58,11 @@ function panelContent(id: PanelId, state: GameState, extra: DockProps["extra"]):
 
 const WIDTH_STEP = 16;
 
+/** A small window shows the column narrower than the width set: resizing starts from what is seen. */
+function shownWidth(handle: HTMLElement): number {
+  return Math.round(handle.closest(".dock")?.getBoundingClientRect().width ?? MIN_WIDTH);
+}
+
 export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
   const state = useSubscribed(() => hub.state, (listener) => hub.onState(listener));
   const layout = useSubscribed(() => layouts.layout, (listener) => layouts.subscribe(listener));
@@ -72,7 +77,7 @@ export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
     const handle = event.currentTarget as HTMLElement;
     handle.setPointerCapture(event.pointerId);
     const startX = event.clientX;
-    const startWidth = layout.width;
+    const startWidth = shownWidth(handle);
     const move = (e: PointerEvent) => layouts.change((d) => (d.width = clamp(startWidth - (e.clientX - startX), MIN_WIDTH, MAX_WIDTH)));
     const end = () => {
       handle.removeEventListener("pointermove", move);
@@ -85,7 +90,8 @@ export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
     const step = event.key === "ArrowLeft" ? WIDTH_STEP : event.key === "ArrowRight" ? -WIDTH_STEP : 0;
     if (step === 0) return;
     event.preventDefault();
-    layouts.change((d) => (d.width = clamp(d.width + step, MIN_WIDTH, MAX_WIDTH)));
+    const from = shownWidth(event.currentTarget as HTMLElement);
+    layouts.change((d) => (d.width = clamp(from + step, MIN_WIDTH, MAX_WIDTH)));
   };
 
   const entries: MenuEntry[] = [
@@ -99,7 +105,7 @@ export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
   ];
 
   return (
-    <div class="dock" style={{ width: `${layout.width}px` }}>
+    <div class="dock">
       <div
         class="dock-resize"
         role="separator"

@@ -82,7 +82,15 @@ export function ConnectBar(props: ConnectBarProps) {
   };
 
   return (
-    <form id="connect-form" class="toolbar" autocomplete="off" onSubmit={submit}>
+    <form id="connect-form" class={props.active ? "toolbar connected" : "toolbar"} autocomplete="off" onSubmit={submit}>
+      {/* Once connected the fields cannot change: one short line says where the game is, which
+          leaves the rows to the game text in a small window. */}
+      {props.active && world && (
+        <span class="world-summary" id="world-summary">
+          {world.name} · {world.host}:{world.port}
+          {world.character !== "" && ` · ${world.character}`}
+        </span>
+      )}
       <label>
         World{" "}
         <select
