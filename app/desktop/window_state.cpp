@@ -133,7 +133,7 @@ void WindowStatePlugin::save() {
   const std::filesystem::path target = *folder / window_state_file_name;
   const std::filesystem::path partial = *folder / (std::string(window_state_file_name) + ".partial");
   IoResult<void> saved = create_folders(*folder);
-  if (saved) saved = write_file(partial, write_window_state(m_windows));
+  if (saved) saved = write_file(partial, write_window_state(m_windows), FileSync::before_return);
   if (saved) saved = rename_over(partial, target);
   if (!saved) {
     std::fprintf(stderr, "quorath-client: cannot save the window state in %s: %s\n", folder->c_str(),

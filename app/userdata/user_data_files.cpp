@@ -119,7 +119,8 @@ FileResult<void> write_json_atomic(const std::filesystem::path& path, const Json
                                    JsonLayout layout) {
   auto temporary = temp_json_path(path);
   std::string bytes = layout == JsonLayout::Pretty ? write_pretty_json(value) : write_compact_json(value);
-  if (auto written = write_file(temporary, bytes); !written) return std::unexpected(written.error().text);
+  if (auto written = write_file(temporary, bytes, FileSync::before_return); !written)
+    return std::unexpected(written.error().text);
   if (auto renamed = rename_over(temporary, path); !renamed) return std::unexpected(renamed.error().text);
   return {};
 }

@@ -34,9 +34,17 @@ IoResult<void> create_folders(const std::filesystem::path& path);
 IoResult<std::vector<std::uint8_t>> read_file_bytes(const std::filesystem::path& path);
 // The whole file as UTF-8 text.
 IoResult<std::string> read_file_text(const std::filesystem::path& path);
-// Creates or truncates the file (mode 0666 before the umask) and writes all the bytes.
-IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes);
+// Whether a write waits until the bytes are on stable storage. A file about to be renamed over
+// the one it replaces is synced first: otherwise a crash soon after the rename can leave the
+// target empty, losing both its old and its new contents.
+enum class FileSync { none, before_return };
+
+// Creates or truncates the file (mode 0666 before the umask) and writes all the bytes; an error
+// that the system reports only when the file is closed is an error of the write too.
+IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                          FileSync sync = FileSync::none);
+IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes,
+                          FileSync sync = FileSync::none);
 // Moves `from` over `to` in one step, replacing `to` if it exists.
 IoResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to);
 IoResult<void> remove_file(const std::filesystem::path& path);

@@ -21,6 +21,13 @@ class FileDescriptor {
     if (m_fd >= 0) ::close(m_fd);
   }
   int get() const { return m_fd; }
+  // Closes now, with the system's answer: some file systems report a failed write only here.
+  IoResult<void> close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR) return std::unexpected(os_error(errno));
+    return {};
+  }
 
  private:
   int m_fd;
@@ -86,7 +93,8 @@ IoResult<std::string> read_file_text(const std::filesystem::path& path) {
   return text;
 }
 
-IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+IoResult<void> write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                          FileSync sync) {
   FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (fd.get() < 0) return std::unexpected(os_error(errno));
   std::size_t written = 0;
@@ -99,11 +107,12 @@ IoResult<void> write_file(const std::filesystem::path& path, std::span<const std
     if (n == 0) return std::unexpected(IoError{"failed to write whole buffer", false});
     written += static_cast<std::size_t>(n);
   }
-  return {};
+  if (sync == FileSync::before_return && ::fdatasync(fd.get()) != 0) return std::unexpected(os_error(errno));
+  return fd.close();
 }
 
-IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes) {
-  return write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+IoResult<void> write_file(const std::filesystem::path& path, std::string_view bytes, FileSync sync) {
+  return write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), sync);
 }
 
 IoResult<void> rename_over(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -103,6 +103,19 @@ TEST(FileIo, WritesReadsRenamesAndRemoves) {
   EXPECT_EQ(create_folders(nested / "plain" / "sub").error().text, "Not a directory (os error 20)");
 }
 
+TEST(FileIo, WritesWithAndWithoutSyncAndReportsAFullDevice) {
+  TempFolder folder;
+  for (FileSync sync : {FileSync::none, FileSync::before_return}) {
+    auto file = folder.path() / "settings.json.tmp";
+    ASSERT_TRUE(write_file(file, std::string_view("{\"a\":1}"), sync));
+    EXPECT_EQ(read_file_text(file).value(), "{\"a\":1}");
+    // A write that the device refuses is an error, never a save reported as done.
+    auto full = write_file("/dev/full", std::string_view("x"), sync);
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error().text, "No space left on device (os error 28)");
+  }
+}
+
 TEST(FileIo, ListsFolderNamesAsBytesAndTellsFoldersThroughLinks) {
   TempFolder temp;
   const std::filesystem::path& root = temp.path();
