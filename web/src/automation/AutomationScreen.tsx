@@ -135,18 +135,12 @@ export function AutomationScreen(props: {
             <div>
               <TriggerForm draft={trigger} worlds={worlds} others={document.triggers.filter((t) => t.id !== trigger.id)} separator={separator}
                 onChange={setTrigger} onPickSound={() => void pickSound()} onPlaySound={(path) => props.sounds.play(path)} />
-              <div class="form-actions">
-                <button type="button" id="trigger-save" disabled={triggerError(trigger) !== null} onClick={() => saveItem("triggers", trigger)}>
-                  Save trigger
-                </button>
-                <button type="button" id="trigger-delete" disabled={!document.triggers.some((t) => t.id === trigger.id)}
-                  onClick={() => {
-                    removeItem("triggers", trigger.id);
-                    setTrigger(null);
-                  }}>
-                  Delete
-                </button>
-              </div>
+              <FormActions noun="trigger" canSave={triggerError(trigger) === null} onSave={() => saveItem("triggers", trigger)}
+                canDelete={document.triggers.some((t) => t.id === trigger.id)}
+                onDelete={() => {
+                  removeItem("triggers", trigger.id);
+                  setTrigger(null);
+                }} />
             </div>
           )}
         </div>
@@ -165,18 +159,12 @@ export function AutomationScreen(props: {
           {alias && (
             <div>
               <AliasForm draft={alias} worlds={worlds} others={document.aliases.filter((a) => a.id !== alias.id)} separator={separator} onChange={setAlias} />
-              <div class="form-actions">
-                <button type="button" id="alias-save" disabled={aliasError(alias) !== null} onClick={() => saveItem("aliases", alias)}>
-                  Save alias
-                </button>
-                <button type="button" id="alias-delete" disabled={!document.aliases.some((a) => a.id === alias.id)}
-                  onClick={() => {
-                    removeItem("aliases", alias.id);
-                    setAlias(null);
-                  }}>
-                  Delete
-                </button>
-              </div>
+              <FormActions noun="alias" canSave={aliasError(alias) === null} onSave={() => saveItem("aliases", alias)}
+                canDelete={document.aliases.some((a) => a.id === alias.id)}
+                onDelete={() => {
+                  removeItem("aliases", alias.id);
+                  setAlias(null);
+                }} />
             </div>
           )}
         </div>
@@ -201,5 +189,19 @@ export function AutomationScreen(props: {
         </ul>
       )}
     </Dialog>
+  );
+}
+
+/** Save and Delete under an item's form; a broken draft cannot be saved, an unsaved one not deleted. */
+function FormActions(props: { noun: "trigger" | "alias"; canSave: boolean; onSave: () => void; canDelete: boolean; onDelete: () => void }) {
+  return (
+    <div class="form-actions">
+      <button type="button" id={`${props.noun}-save`} disabled={!props.canSave} onClick={props.onSave}>
+        Save {props.noun}
+      </button>
+      <button type="button" id={`${props.noun}-delete`} disabled={!props.canDelete} onClick={props.onDelete}>
+        Delete
+      </button>
+    </div>
   );
 }
