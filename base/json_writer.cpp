@@ -111,36 +111,41 @@ std::size_t plain_run_end(std::string_view text, std::size_t pos, Utf8Check chec
   return pos;
 }
 
-void append_escaped(std::string& out, unsigned char byte) {
+// Writes the escape of a byte that a JSON string cannot hold as it is; gives the end.
+char* write_escaped(char* out, unsigned char byte) {
+  const auto two = [&](char second) {
+    out[0] = '\\';
+    out[1] = second;
+    return out + 2;
+  };
   switch (byte) {
     case '"':
-      out += "\\\"";
-      break;
+      return two('"');
     case '\\':
-      out += "\\\\";
-      break;
+      return two('\\');
     case '\b':
-      out += "\\b";
-      break;
+      return two('b');
     case '\f':
-      out += "\\f";
-      break;
+      return two('f');
     case '\n':
-      out += "\\n";
-      break;
+      return two('n');
     case '\r':
-      out += "\\r";
-      break;
+      return two('r');
     case '\t':
-      out += "\\t";
-      break;
+      return two('t');
     default: {
       constexpr char hex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += hex[byte >> 4];
-      out += hex[byte & 0xF];
+      std::memcpy(out, "\\u00", 4);
+      out[4] = hex[byte >> 4];
+      out[5] = hex[byte & 0xF];
+      return out + 6;
     }
   }
+}
+
+void append_escaped(std::string& out, unsigned char byte) {
+  char escaped[6];
+  out.append(escaped, write_escaped(escaped, byte));
 }
 
 void append_string(std::string& out, std::string_view text, Utf8Check check) {
@@ -176,7 +181,29 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 void append_json_string_of_utf8(std::string& out, std::string_view text) {
-  append_string(out, text, Utf8Check::Trusted);
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + json_string_bound(text.size()), [&](char* data, std::size_t) {
+    return static_cast<std::size_t>(write_json_string_of_utf8(data + start, text) - data);
+  });
+}
+
+char* write_json_string_of_utf8(char* out, std::string_view text) {
+  *out++ = '"';
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t plain_end = plain_run_end(text, pos, Utf8Check::Trusted);
+    std::memcpy(out, text.data() + pos, plain_end - pos);
+    out += plain_end - pos;
+    pos = plain_end;
+    if (pos == text.size()) break;
+    out = write_escaped(out, static_cast<unsigned char>(text[pos++]));
+  }
+  *out++ = '"';
+  return out;
+}
+
+std::size_t json_plain_run_end(std::string_view text, std::size_t pos) {
+  return plain_run_end(text, pos, Utf8Check::Trusted);
 }
 
 void append_json_value(std::string& out, const JsonValue& value) {

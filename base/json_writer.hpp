@@ -16,6 +16,16 @@ void append_json_string(std::string& out, std::string_view text);
 // The same for text known to be valid UTF-8 (a decoder's output): non-ASCII bytes are copied
 // without being read again.
 void append_json_string_of_utf8(std::string& out, std::string_view text);
+// The most bytes that a text of `size` bytes takes written as a JSON string.
+constexpr std::size_t json_string_bound(std::size_t size) {
+  return 6 * size + 2;
+}
+// Writes a text known to be valid UTF-8 as a JSON string at `out`, which has room for
+// json_string_bound(text.size()) bytes, and gives the end of what it wrote.
+char* write_json_string_of_utf8(char* out, std::string_view text);
+// The end of the run from `pos` that a JSON string holds as it is: no quotation mark, backslash
+// or control character (bytes of UTF-8 sequences count as plain).
+std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
 
 // Appends an integer in decimal.
 template <typename Integer>

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "base/json_writer.hpp"
@@ -121,29 +122,55 @@ std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
 
 namespace {
 
+// Appends at most `bound` bytes to `out` in one step: `write` gets where to write and gives the
+// end of what it wrote.
+template <typename Write>
+void append_bounded(std::string& out, std::size_t bound, Write write) {
+  const std::size_t start = out.size();
+  out.resize_and_overwrite(start + bound, [&](char* data, std::size_t) {
+    return static_cast<std::size_t>(write(data + start) - data);
+  });
+}
+
+char* copy_text(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 // The styles of one message: each distinct style's text is written once, and later runs in that
-// style copy it from where it was first written. A game uses a handful of styles per read.
+// style copy it. A game uses a handful of styles per read.
 class StyleTexts {
  public:
-  void append(std::string& out, const TextStyle& style) {
+  // Room enough for any style with colours up to 0xFFFFFF.
+  static constexpr std::size_t longest = 96;
+
+  // The style's text, written now if it is new.
+  std::string_view text(const TextStyle& style) {
     const std::optional<std::uint64_t> key = style_key(style);
-    if (key) {
-      for (std::size_t i = 0; i < m_count; ++i) {
-        if (m_entries[i].key != *key) continue;
-        out.append(out, m_entries[i].offset, m_entries[i].size);
-        return;
-      }
+    if (!key) {
+      m_unkept.clear();
+      append_style(m_unkept, style);
+      return m_unkept;
     }
-    const std::size_t offset = out.size();
-    append_style(out, style);
-    if (key && m_count < m_entries.size()) m_entries[m_count++] = {*key, offset, out.size() - offset};
+    for (std::size_t i = 0; i < m_count; ++i) {
+      if (m_entries[i].key == *key) return m_entries[i].view();
+    }
+    m_unkept.clear();
+    append_style(m_unkept, style);
+    if (m_count == m_entries.size() || m_unkept.size() > longest) return m_unkept;
+    Entry& entry = m_entries[m_count++];
+    entry.key = *key;
+    entry.size = m_unkept.size();
+    std::memcpy(entry.text.data(), m_unkept.data(), m_unkept.size());
+    return entry.view();
   }
 
  private:
   struct Entry {
     std::uint64_t key;
-    std::size_t offset;
+    std::array<char, longest> text;
     std::size_t size;
+    std::string_view view() const { return {text.data(), size}; }
   };
 
   // The whole style in one number; none for colours wider than 0xRRGGBB, which are written
@@ -161,18 +188,27 @@ class StyleTexts {
 
   std::array<Entry, 32> m_entries{};
   std::size_t m_count = 0;
+  std::string m_unkept;
 };
 
 void append_routed_event(std::string& out, const RoutedEvent& event, StyleTexts& styles) {
-  // Most items are main-stream text: their opening is written in one piece. Their text comes
-  // from the session's decoders, which make only valid UTF-8.
+  // Most items are main-stream text: written in one step into room reserved for the longest
+  // form. Their text comes from the session's decoders, which make only valid UTF-8.
   if (event.sink == EventSink::Main && !event.channel) {
     if (const auto* run = std::get_if<TextEvent>(&event.event)) {
-      out += R"({"sink":"main","t":"text","text":)";
-      append_json_string_of_utf8(out, run->text);
-      out += R"(,"style":)";
-      styles.append(out, run->style);
-      out += '}';
+      constexpr std::string_view opening = R"({"sink":"main","t":"text","text":)";
+      constexpr std::string_view style_key = R"(,"style":)";
+      const std::string_view style = styles.text(run->style);
+      const std::size_t bound =
+          opening.size() + json_string_bound(run->text.size()) + style_key.size() + style.size() + 1;
+      append_bounded(out, bound, [&](char* at) {
+        at = copy_text(at, opening);
+        at = write_json_string_of_utf8(at, run->text);
+        at = copy_text(at, style_key);
+        at = copy_text(at, style);
+        *at++ = '}';
+        return at;
+      });
       return;
     }
     if (std::holds_alternative<BreakEvent>(event.event)) {

@@ -248,7 +248,7 @@ void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
   if (!is_read_by_session(package)) {
     GmcpEvent event{std::move(package), nullptr, {}};
     event.data_json.reserve(trimmed.size());
-    if (append_canonical_json(event.data_json, trimmed)) {
+    if (session.gmcp_json.append(event.data_json, trimmed)) {
       events.emplace_back(std::move(event));
       return;
     }

@@ -12,10 +12,23 @@ namespace quorath {
 namespace {
 
 constexpr int max_depth = 128;
+// Objects with up to this many members are sorted in place by insertion, larger ones by merging.
+constexpr std::size_t insertion_sort_limit = 16;
+
+} // namespace
 
 class CanonicalWriter {
  public:
-  CanonicalWriter(std::string_view text, std::string& out) : m_text(text), m_out(out) {}
+  CanonicalWriter(std::string_view text, std::string& out, CanonicalJsonWriter& storage)
+      : m_text(text),
+        m_out(out),
+        m_scratch(storage.m_scratch),
+        m_keys(storage.m_keys),
+        m_written(storage.m_written),
+        m_members(storage.m_members) {
+    m_keys.clear();
+    m_members.clear();
+  }
 
   bool write_document() {
     skip_json_space(m_text, m_pos);
@@ -25,15 +38,7 @@ class CanonicalWriter {
   }
 
  private:
-  // One member of an object being written: its decoded key (in the input, or at an offset of
-  // the key store when it had escapes) and where its `"key":value` text lies in the output.
-  struct Member {
-    std::size_t key_offset;
-    std::size_t key_size;
-    bool key_stored;
-    std::size_t begin;
-    std::size_t end;
-  };
+  using Member = CanonicalJsonWriter::Member;
 
   bool at_end() const { return m_pos >= m_text.size(); }
   char peek() const { return m_text[m_pos]; }
@@ -178,7 +183,17 @@ class CanonicalWriter {
                             return key_of(a) >= key_of(b);
                           }) == end;
     if (in_order) return;
-    std::stable_sort(begin, end, [this](const Member& a, const Member& b) { return key_of(a) < key_of(b); });
+    const auto less = [this](const Member& a, const Member& b) { return key_of(a) < key_of(b); };
+    if (static_cast<std::size_t>(end - begin) <= insertion_sort_limit) {
+      for (auto it = std::next(begin); it != end; ++it) {
+        const Member moving = *it;
+        auto hole = it;
+        for (; hole != begin && less(moving, *std::prev(hole)); --hole) *hole = *std::prev(hole);
+        *hole = moving;
+      }
+    } else {
+      std::stable_sort(begin, end, less);
+    }
     m_written.assign(m_out, body);
     m_out.resize(body);
     bool any = false;
@@ -193,19 +208,22 @@ class CanonicalWriter {
   std::string_view m_text;
   std::string& m_out;
   std::size_t m_pos = 0;
-  std::string m_scratch;
-  std::string m_keys;
-  std::string m_written;
-  std::vector<Member> m_members;
+  std::string& m_scratch;
+  std::string& m_keys;
+  std::string& m_written;
+  std::vector<Member>& m_members;
 };
 
-} // namespace
-
-bool append_canonical_json(std::string& out, std::string_view text) {
+bool CanonicalJsonWriter::append(std::string& out, std::string_view text) {
   const std::size_t size = out.size();
-  if (CanonicalWriter(text, out).write_document()) return true;
+  if (CanonicalWriter(text, out, *this).write_document()) return true;
   out.resize(size);
   return false;
+}
+
+bool append_canonical_json(std::string& out, std::string_view text) {
+  CanonicalJsonWriter writer;
+  return writer.append(out, text);
 }
 
 } // namespace quorath

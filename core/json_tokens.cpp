@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 
 namespace quorath {
@@ -64,16 +65,6 @@ bool read_escape(std::string_view text, std::size_t& pos, std::string& out) {
   }
 }
 
-// The end of the run from `pos` that holds no quotation mark, backslash or control character.
-std::size_t plain_text_end(std::string_view text, std::size_t pos) {
-  while (pos < text.size()) {
-    const auto c = static_cast<unsigned char>(text[pos]);
-    if (c == '"' || c == '\\' || c < 0x20) break;
-    ++pos;
-  }
-  return pos;
-}
-
 } // namespace
 
 void skip_json_space(std::string_view text, std::size_t& pos) {
@@ -87,7 +78,7 @@ void skip_json_space(std::string_view text, std::size_t& pos) {
 std::optional<std::string_view> read_json_text(std::string_view text, std::size_t& pos,
                                                std::string& scratch) {
   const std::size_t start = ++pos;
-  pos = plain_text_end(text, pos);
+  pos = json_plain_run_end(text, pos);
   if (pos >= text.size()) return std::nullopt;
   if (text[pos] == '"') return text.substr(start, pos++ - start);
   scratch.assign(text.substr(start, pos - start));
@@ -97,7 +88,7 @@ std::optional<std::string_view> read_json_text(std::string_view text, std::size_
     if (c == '"') return std::string_view(scratch);
     if (c != '\\' || !read_escape(text, pos, scratch)) return std::nullopt;
     const std::size_t run = pos;
-    pos = plain_text_end(text, pos);
+    pos = json_plain_run_end(text, pos);
     scratch.append(text.substr(run, pos - run));
   }
 }

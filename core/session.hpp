@@ -15,6 +15,7 @@
 #include "core/charset/network_decoder.hpp"
 #include "core/comm_dedupe.hpp"
 #include "core/decompressor.hpp"
+#include "core/json_canonical.hpp"
 #include "core/prompt_pattern.hpp"
 #include "core/session_config.hpp"
 #include "core/session_event.hpp"
@@ -71,6 +72,8 @@ struct Session {
   // and gets no second DO (RFC 1143).
   bool gmcp_requested = false;
   bool input_masked = false;
+  // Storage for writing GMCP data as canonical text, reused message after message.
+  CanonicalJsonWriter gmcp_json;
 };
 
 // A new session for the settings, with the prompt pattern compiled.
