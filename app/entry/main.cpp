@@ -2,6 +2,8 @@
 // otherwise it starts the windowed client, quorath-client-desktop beside it. Only that program
 // links the desktop shell, so a headless run loads no GTK or WebKit library. Units that are not
 // part of this build are left out by CMake.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string_view>
@@ -45,7 +47,7 @@ int run_headless_program() {
   builder.window_event = quorath::on_window_destroyed;
 #endif
   builder.command_handler = quorath::dispatch_command;
-  return quorath::run_headless(std::move(builder), application_identifier(), std::cin, std::cout);
+  return quorath::run_headless(std::move(builder), application_identifier(), std::cin, STDOUT_FILENO);
 }
 
 int run_windowed_program() {

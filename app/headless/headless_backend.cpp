@@ -1,13 +1,17 @@
 #include "app/headless/headless_backend.hpp"
 
+#include <sys/uio.h>
+
+#include <array>
+#include <cerrno>
 #include <condition_variable>
-#include <initializer_list>
-#include <string_view>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <istream>
 #include <mutex>
-#include <ostream>
+#include <span>
+#include <string_view>
 
 #include "platform/bridge/base64.hpp"
 #include "app/headless/headless_dialogs.hpp"
@@ -23,21 +27,50 @@ namespace {
 // runtime's workers, channel messages from connection tasks.
 class LineWriter {
  public:
-  explicit LineWriter(std::ostream& output) : m_output(output) {}
+  explicit LineWriter(int output) : m_output(output) {}
   void write(const std::string& line) { write_pieces({line}); }
-  // Writes the pieces as one line without joining them first: a channel message can be
-  // megabytes, and copying it into a fresh line would double the memory it takes.
+  // Writes the pieces and the line end with one system call, without joining them first: a
+  // channel message can be megabytes, and copying it into a fresh line would double the memory
+  // it takes. A reader that has gone away loses the line; the program carries on.
   void write_pieces(std::initializer_list<std::string_view> pieces) {
+    static char line_end = '\n';
+    std::array<iovec, 8> parts{};
+    if (pieces.size() >= parts.size()) {
+      std::string line;
+      for (std::string_view piece : pieces) line += piece;
+      write_pieces({line});
+      return;
+    }
+    std::size_t count = 0;
+    for (std::string_view piece : pieces) parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
+    parts[count++] = {&line_end, 1};
     std::lock_guard lock(m_mutex);
-    for (std::string_view piece : pieces)
-      m_output.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-    m_output.put('\n');
-    m_output.flush();
+    write_all(std::span(parts).first(count));
   }
 
  private:
+  // writev may take part of the line: the rest is written from where it stopped.
+  void write_all(std::span<iovec> parts) {
+    while (!parts.empty()) {
+      const ssize_t written = ::writev(m_output, parts.data(), static_cast<int>(parts.size()));
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      auto left = static_cast<std::size_t>(written);
+      while (!parts.empty() && left >= parts.front().iov_len) {
+        left -= parts.front().iov_len;
+        parts = parts.subspan(1);
+      }
+      if (!parts.empty()) {
+        parts.front().iov_base = static_cast<char*>(parts.front().iov_base) + left;
+        parts.front().iov_len -= left;
+      }
+    }
+  }
+
   std::mutex m_mutex;
-  std::ostream& m_output;
+  int m_output;
 };
 
 // Counts calls not yet answered and channels not yet released; the end of input waits for both.
@@ -63,7 +96,7 @@ class Outstanding {
 };
 
 struct Backend {
-  explicit Backend(std::ostream& output) : writer(output) {}
+  explicit Backend(int output) : writer(output) {}
   LineWriter writer;
   Outstanding outstanding;
 };
@@ -173,8 +206,7 @@ std::expected<Request, std::pair<JsonValue, std::string>> parse_request(const Js
 
 } // namespace
 
-int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input,
-                 std::ostream& output) {
+int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, int output) {
   auto backend = std::make_shared<Backend>(output);
   auto shell = std::make_shared<HeadlessShell>(std::move(identifier));
   ApplicationHandle app(shell, builder.state);

@@ -12,7 +12,7 @@ namespace quorath {
 
 // Runs the setup hook, serves the input and returns the process's exit status. A setup hook
 // that fails stops the program with a fatal error.
-int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input,
-                 std::ostream& output);
+// Lines go to the file descriptor `output`.
+int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, int output);
 
 } // namespace quorath

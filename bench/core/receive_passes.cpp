@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     ReceiveBatch batch;
     std::string message;
     for (std::size_t pos = 0; pos < stream.size(); pos += read_size) {
-      session_receive(session, std::span(stream).subspan(pos, std::min(read_size, stream.size() - pos)), batch);
+      session_receive(session, std::span(stream).subspan(pos, std::min(read_size, stream.size() - pos)),
+                      batch);
       if (batch.events.empty()) continue;
       write_events_message(batch.events, message);
       written += message.size();
