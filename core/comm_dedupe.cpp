@@ -108,6 +108,12 @@ bool lossy_prefix_eq(std::string_view pattern, std::string_view text) {
 
 std::vector<SessionEvent> dedupe_main_lines(Session& session, std::vector<SessionEvent> events) {
   std::vector<SessionEvent> out;
+  dedupe_main_lines(session, events, out);
+  return out;
+}
+
+void dedupe_main_lines(Session& session, std::vector<SessionEvent>& events, std::vector<SessionEvent>& out) {
+  out.clear();
   out.reserve(events.size());
   for (auto& event : events) {
     if (auto* run = std::get_if<TextEvent>(&event)) {
@@ -122,7 +128,6 @@ std::vector<SessionEvent> dedupe_main_lines(Session& session, std::vector<Sessio
       out.push_back(std::move(event));
     }
   }
-  return out;
 }
 
 } // namespace quorath

@@ -33,6 +33,9 @@ inline constexpr std::uint32_t recent_comm_line_lifetime = 40;
 // Filters the main events of one read: gives the events to show now, keeps possible copies in
 // the session's held events, and drops lines that repeat a remembered comm line.
 std::vector<SessionEvent> dedupe_main_lines(Session& session, std::vector<SessionEvent> events);
+// The same, moving the events to show into `shown` (whose earlier contents are discarded), so
+// that both lists keep their storage for the next read.
+void dedupe_main_lines(Session& session, std::vector<SessionEvent>& events, std::vector<SessionEvent>& shown);
 
 // Whether `pattern` matches the beginning of `text`, with accented Latin letters folded and
 // '?' or U+FFFD in the pattern standing for any non-ASCII character of the text.

@@ -103,18 +103,23 @@ void append_event_fields(std::string& out, const SessionEvent& event) {
 
 // A little more than the batch will take, so the text is written without growing. The page
 // gets a whole read's events in one message, which for a busy server is hundreds of kilobytes.
-std::size_t estimated_batch_size(std::span<const RoutedEvent> events) {
-  std::size_t size = 32;
-  for (const RoutedEvent& routed : events) {
-    size += 48 + (routed.channel ? routed.channel->size() + 16 : 0);
-    if (const auto* run = std::get_if<TextEvent>(&routed.event)) {
-      size += 64 + run->text.size() + run->text.size() / 8;
-    } else if (const auto* echo = std::get_if<EchoEvent>(&routed.event)) {
-      size += echo->text.size() + echo->text.size() / 8;
-    } else if (const auto* gmcp = std::get_if<GmcpEvent>(&routed.event)) {
-      size += 256 + gmcp->data_json.size();
-    }
+std::size_t estimated_event_size(const SessionEvent& event) {
+  std::size_t size = 48;
+  if (const auto* run = std::get_if<TextEvent>(&event)) {
+    size += 64 + run->text.size() + run->text.size() / 8;
+  } else if (const auto* echo = std::get_if<EchoEvent>(&event)) {
+    size += echo->text.size() + echo->text.size() / 8;
+  } else if (const auto* gmcp = std::get_if<GmcpEvent>(&event)) {
+    size += 256 + gmcp->data_json.size();
   }
+  return size;
+}
+
+std::size_t estimated_batch_size(std::span<const SessionEvent> main, std::span<const RoutedEvent> routed) {
+  std::size_t size = 32;
+  for (const SessionEvent& event : main) size += estimated_event_size(event);
+  for (const RoutedEvent& event : routed)
+    size += estimated_event_size(event.event) + (event.channel ? event.channel->size() + 16 : 0);
   return size;
 }
 
@@ -191,11 +196,12 @@ class StyleTexts {
   std::string m_unkept;
 };
 
-void append_routed_event(std::string& out, const RoutedEvent& event, StyleTexts& styles) {
+void append_routed_event(std::string& out, EventSink sink, const std::optional<std::string>& channel,
+                         const SessionEvent& event, StyleTexts& styles) {
   // Most items are main-stream text: written in one step into room reserved for the longest
   // form. Their text comes from the session's decoders, which make only valid UTF-8.
-  if (event.sink == EventSink::Main && !event.channel) {
-    if (const auto* run = std::get_if<TextEvent>(&event.event)) {
+  if (sink == EventSink::Main && !channel) {
+    if (const auto* run = std::get_if<TextEvent>(&event)) {
       constexpr std::string_view opening = R"({"sink":"main","t":"text","text":)";
       constexpr std::string_view style_key = R"(,"style":)";
       const std::string_view style = styles.text(run->style);
@@ -211,20 +217,24 @@ void append_routed_event(std::string& out, const RoutedEvent& event, StyleTexts&
       });
       return;
     }
-    if (std::holds_alternative<BreakEvent>(event.event)) {
+    if (std::holds_alternative<BreakEvent>(event)) {
       out += R"({"sink":"main","t":"break"})";
       return;
     }
   }
   out += "{\"sink\":\"";
-  out += event_sink_name(event.sink);
+  out += event_sink_name(sink);
   out += '"';
-  if (event.channel) append_text_member(out, "channel", *event.channel);
+  if (channel) append_text_member(out, "channel", *channel);
   out += ",\"t\":\"";
-  out += session_event_kind_name(session_event_kind(event.event));
+  out += session_event_kind_name(session_event_kind(event));
   out += '"';
-  append_event_fields(out, event.event);
+  append_event_fields(out, event);
   out += '}';
+}
+
+void append_routed_event(std::string& out, const RoutedEvent& event, StyleTexts& styles) {
+  append_routed_event(out, event.sink, event.channel, event.event, styles);
 }
 
 } // namespace
@@ -234,18 +244,29 @@ void append_routed_event_json(std::string& out, const RoutedEvent& event) {
   append_routed_event(out, event, styles);
 }
 
-void write_events_message(std::span<const RoutedEvent> events, std::string& out) {
+void write_events_message(std::span<const SessionEvent> main, std::span<const RoutedEvent> routed,
+                          std::string& out) {
   out.clear();
-  out.reserve(estimated_batch_size(events));
+  out.reserve(estimated_batch_size(main, routed));
   out += R"({"kind":"events","events":[)";
   StyleTexts styles;
   bool first = true;
-  for (const RoutedEvent& routed : events) {
+  const std::optional<std::string> no_channel;
+  for (const SessionEvent& event : main) {
     if (!first) out += ',';
     first = false;
-    append_routed_event(out, routed, styles);
+    append_routed_event(out, EventSink::Main, no_channel, event, styles);
+  }
+  for (const RoutedEvent& event : routed) {
+    if (!first) out += ',';
+    first = false;
+    append_routed_event(out, event, styles);
   }
   out += "]}";
+}
+
+void write_events_message(std::span<const RoutedEvent> events, std::string& out) {
+  write_events_message({}, events, out);
 }
 
 std::string write_events_message(std::span<const RoutedEvent> events) {

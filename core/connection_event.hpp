@@ -52,6 +52,11 @@ std::string write_events_message(std::span<const RoutedEvent> events);
 // reused message after message.
 void write_events_message(std::span<const RoutedEvent> events, std::string& out);
 
+// The same for a batch whose first events are main events, routed to the main window without a
+// channel, followed by `routed`.
+void write_events_message(std::span<const SessionEvent> main, std::span<const RoutedEvent> routed,
+                          std::string& out);
+
 // Appends the JSON object of one routed event to `out`.
 void append_routed_event_json(std::string& out, const RoutedEvent& event);
 

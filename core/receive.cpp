@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/comm_dedupe.hpp"
+#include "core/connection_event.hpp"
 #include "core/input_limits.hpp"
 #include "core/session_input.hpp"
 
@@ -85,10 +86,12 @@ std::size_t inflate_incoming(Session& session, std::span<const std::uint8_t> inp
 }
 
 void session_receive(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch) {
-  std::vector<SessionEvent>& events = batch.main_events;
+  std::vector<SessionEvent>& events = batch.fed_events;
   events.clear();
-  batch.events.clear();
-  release_oversized(batch.events, events_keep_capacity);
+  batch.main_events.clear();
+  batch.routed_events.clear();
+  release_oversized(batch.main_events, events_keep_capacity);
+  release_oversized(batch.routed_events, events_keep_capacity);
   while (!read.empty()) {
     const std::size_t used = session.inflater ? inflate_incoming(session, read, batch.inflated, events)
                                               : session_feed(session, read, events);
@@ -98,19 +101,33 @@ void session_receive(Session& session, std::span<const std::uint8_t> read, Recei
   // Taken before de-duplication: text that is held back or dropped still shows a prompt.
   const bool prompt = std::ranges::any_of(
       events, [](const SessionEvent& event) { return session_event_kind(event) == SessionEventKind::Text; });
-  if (!session.config.comm_in_main) events = dedupe_main_lines(session, std::move(events));
-  batch.events.reserve(events.size() + session.comm_events.size());
-  for (SessionEvent& event : events)
-    batch.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
-  events.clear();
-  std::ranges::move(session.comm_events, std::back_inserter(batch.events));
+  if (session.config.comm_in_main) {
+    std::swap(events, batch.main_events);
+  } else {
+    dedupe_main_lines(session, events, batch.main_events);
+    events.clear();
+  }
+  std::ranges::move(session.comm_events, std::back_inserter(batch.routed_events));
   session.comm_events.clear();
-  std::ranges::move(auto_login_step(session, prompt), std::back_inserter(batch.events));
+  std::ranges::move(auto_login_step(session, prompt), std::back_inserter(batch.routed_events));
   // The replies change places with the batch's emptied buffer, so neither is allocated again.
   batch.replies.clear();
   std::swap(batch.replies, session.outgoing);
   release_oversized(batch.inflated, inflate_keep_capacity);
   release_oversized(events, events_keep_capacity);
+}
+
+std::vector<RoutedEvent> batch_events(const ReceiveBatch& batch) {
+  std::vector<RoutedEvent> events;
+  events.reserve(batch.main_events.size() + batch.routed_events.size());
+  for (const SessionEvent& event : batch.main_events)
+    events.push_back({EventSink::Main, std::nullopt, event});
+  events.insert(events.end(), batch.routed_events.begin(), batch.routed_events.end());
+  return events;
+}
+
+void write_batch_message(const ReceiveBatch& batch, std::string& out) {
+  write_events_message(batch.main_events, batch.routed_events, out);
 }
 
 } // namespace quorath

@@ -19,22 +19,36 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/session.hpp"
 
 namespace quorath {
 
-// One read's output, and the storage that the next read reuses. A connection keeps one.
+// One read's output, and the storage that the next read reuses. A connection keeps one. Its
+// events are, in order, the main events (routed to the main window, without a channel), then the
+// comm events, then those of automatic login; the main ones are kept as they came from the
+// session, never wrapped one by one.
 struct ReceiveBatch {
-  // Main events (after de-duplication), then comm events, then those of automatic login.
-  std::vector<RoutedEvent> events;
+  // The main events after de-duplication.
+  std::vector<SessionEvent> main_events;
+  // The comm events, then those of automatic login.
+  std::vector<RoutedEvent> routed_events;
   // Bytes for the server: replies to negotiations, GMCP, login lines.
   std::vector<std::uint8_t> replies;
   // Working storage, kept between reads so that steady reading allocates no buffers.
-  std::vector<SessionEvent> main_events;
+  std::vector<SessionEvent> fed_events;
   std::vector<std::uint8_t> inflated;
+
+  bool empty() const { return main_events.empty() && routed_events.empty(); }
 };
+
+// The batch's events as the message lists them, each routed.
+std::vector<RoutedEvent> batch_events(const ReceiveBatch& batch);
+
+// Writes the batch's "events" message into `out` (whose earlier contents are discarded).
+void write_batch_message(const ReceiveBatch& batch, std::string& out);
 
 // Handles the bytes of one read completely and leaves its output in `batch` (whose earlier
 // contents are discarded). Storage grown by an unusually large read is given back afterwards.

@@ -174,7 +174,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     };
     const FirstOfTwo ready = co_await wait_first_of_two(readable(), commands.wait_ready());
     std::vector<RoutedEvent> from_command;
-    std::span<const RoutedEvent> batch;
+    bool has_events = false;
     std::vector<std::uint8_t>* replies = &session.outgoing;
     if (ready == FirstOfTwo::First) {
       asio::error_code error;
@@ -184,7 +184,8 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       if (error) co_return io_error_text(error);
       if (count == 0) co_return std::nullopt;
       session_receive(session, std::span(buffer).first(count), received);
-      batch = received.events;
+      has_events = !received.empty();
+      if (has_events) write_batch_message(received, message);
       replies = &received.replies;
     } else {
       std::optional<ConnectionCommand> command = commands.try_receive();
@@ -205,10 +206,11 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         co_return std::nullopt;
       }
       from_command = std::move(outcome.events);
-      batch = from_command;
+      has_events = !from_command.empty();
+      if (has_events) write_events_message(from_command, message);
     }
-    if (!batch.empty()) {
-      emit_events_message(channel, batch, message);
+    if (has_events) {
+      channel.send_json_text(message);
       // A message text kept after an unusually large read would hold its memory for good.
       if (message.capacity() > message_keep_capacity) std::string().swap(message);
     }

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     for (std::size_t pos = 0; pos < stream.size(); pos += read_size) {
       session_receive(session, std::span(stream).subspan(pos, std::min(read_size, stream.size() - pos)),
                       batch);
-      if (batch.events.empty()) continue;
-      write_events_message(batch.events, message);
+      if (batch.empty()) continue;
+      write_batch_message(batch, message);
       written += message.size();
     }
   }

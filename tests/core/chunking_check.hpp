@@ -78,7 +78,7 @@ inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const s
     while (next_cut < cuts.size() && cuts[next_cut] <= start) ++next_cut;
     const std::size_t end = next_cut < cuts.size() ? std::min(cuts[next_cut], stream.size()) : stream.size();
     session_receive(session, stream.subspan(start, end - start), batch);
-    for (RoutedEvent& routed : batch.events) {
+    for (RoutedEvent& routed : batch_events(batch)) {
       if (std::holds_alternative<InputMaskedEvent>(routed.event)) continue;
       if (auto* status = std::get_if<StatusEvent>(&routed.event)) status->compressed = false;
       if (routed.sink == EventSink::Main) {

@@ -245,11 +245,12 @@ TEST(ChunkingProperty, GeneratedStreamsCoverTheProtocol) {
     Session session = new_session(scenario.config);
     ReceiveBatch batch;
     session_receive(session, scenario.stream, batch);
-    const auto started = std::ranges::find_if(batch.events, [](const RoutedEvent& item) {
+    const std::vector<RoutedEvent> events = batch_events(batch);
+    const auto started = std::ranges::find_if(events, [](const RoutedEvent& item) {
       const auto* status = std::get_if<StatusEvent>(&item.event);
       return status != nullptr && status->compressed;
     });
-    compressed += std::any_of(started, batch.events.end(), [](const RoutedEvent& item) {
+    compressed += std::any_of(started, events.end(), [](const RoutedEvent& item) {
       return std::holds_alternative<TextEvent>(item.event);
     });
   }

@@ -70,7 +70,8 @@ std::string plain_events_message(const std::vector<RoutedEvent>& events) {
   return out + "]}";
 }
 
-// A whole stream through the receive step in reads of `read_size`; gives the count of messages.
+// A whole stream through the receive step in reads of `read_size`, each read's message written as
+// the connection writes it; gives the count of messages.
 std::size_t expect_messages_as_written_plainly(const Bytes& stream, std::size_t read_size) {
   Session session = new_session(SessionConfig{});
   ReceiveBatch batch;
@@ -78,9 +79,9 @@ std::size_t expect_messages_as_written_plainly(const Bytes& stream, std::size_t 
   std::size_t messages = 0;
   for (std::size_t pos = 0; pos < stream.size(); pos += read_size) {
     session_receive(session, std::span(stream).subspan(pos, std::min(read_size, stream.size() - pos)), batch);
-    if (batch.events.empty()) continue;
-    write_events_message(batch.events, reused);
-    EXPECT_EQ(reused, plain_events_message(batch.events)) << "read at " << pos;
+    if (batch.empty()) continue;
+    write_batch_message(batch, reused);
+    EXPECT_EQ(reused, plain_events_message(batch_events(batch))) << "read at " << pos;
     ++messages;
   }
   return messages;

@@ -160,11 +160,13 @@ std::size_t expect_messages_as_with_trees(const Bytes& stream) {
   for (std::size_t pos = 0; pos < stream.size(); pos += 4096) {
     const std::size_t size = std::min<std::size_t>(4096, stream.size() - pos);
     session_receive(session, std::span(stream).subspan(pos, size), batch);
-    for (const RoutedEvent& routed : batch.events) {
+    for (const RoutedEvent& routed : batch_events(batch)) {
       const auto* gmcp = std::get_if<GmcpEvent>(&routed.event);
       texts += gmcp && !gmcp->data_json.empty();
     }
-    EXPECT_EQ(write_events_message(batch.events), write_events_message(with_trees(batch.events))) << pos;
+    EXPECT_EQ(write_events_message(batch_events(batch)),
+              write_events_message(with_trees(batch_events(batch))))
+        << pos;
   }
   return texts;
 }

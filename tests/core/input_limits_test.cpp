@@ -34,7 +34,7 @@ Bytes repeated(std::string_view piece, std::size_t count) {
 // The texts of a batch's main events, joined, with "|" for each break.
 std::string main_transcript(const ReceiveBatch& batch) {
   std::string out;
-  for (const RoutedEvent& item : batch.events) {
+  for (const RoutedEvent& item : batch_events(batch)) {
     if (item.sink != EventSink::Main) continue;
     if (const auto* text = std::get_if<TextEvent>(&item.event)) out += text->text;
     if (std::holds_alternative<BreakEvent>(item.event)) out += '|';
@@ -43,8 +43,9 @@ std::string main_transcript(const ReceiveBatch& batch) {
 }
 
 std::size_t gmcp_events(const ReceiveBatch& batch) {
-  return std::ranges::count_if(
-      batch.events, [](const RoutedEvent& item) { return std::holds_alternative<GmcpEvent>(item.event); });
+  return std::ranges::count_if(batch_events(batch), [](const RoutedEvent& item) {
+    return std::holds_alternative<GmcpEvent>(item.event);
+  });
 }
 
 Bytes gmcp_of_size(std::size_t size) {

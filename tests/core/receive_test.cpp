@@ -22,14 +22,17 @@ std::string events_message(Session& session, const Bytes& read) {
   ReceiveBatch batch;
   session_receive(session, read, batch);
   session.outgoing = batch.replies;
-  return write_events_message(batch.events);
+  std::string message;
+  write_batch_message(batch, message);
+  EXPECT_EQ(message, write_events_message(batch_events(batch)));
+  return message;
 }
 
 std::vector<RoutedEvent> receive(Session& session, const Bytes& read) {
   ReceiveBatch batch;
   session_receive(session, read, batch);
   session.outgoing = batch.replies;
-  return batch.events;
+  return batch_events(batch);
 }
 
 // A session that has accepted the server's MCCP2 offer.
@@ -150,7 +153,7 @@ TEST(ReceiveStep, BatchHoldsMainThenCommThenLogin) {
   ReceiveBatch batch;
   session_receive(session, read, batch);
   EXPECT_EQ(
-      write_events_message(batch.events),
+      write_events_message(batch_events(batch)),
       batch_of(
           {text_item("Name: "),
            R"({"sink":"main","t":"gmcp","package":"Comm.Channel.Text","data":{"channel":"ooc","talker":"Ana","text":"hi"}})",
