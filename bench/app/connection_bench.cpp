@@ -196,10 +196,13 @@ ClientRun headless_client(const std::string& program, const Bytes& payload, Mode
     }
   }
   run.seconds = seconds_since(start);
-  run.peak_kib = client.peak_memory_kib().value_or(0);
+  // The program's own high-water mark, read while it still runs. The figure that wait4 gives
+  // cannot serve: Linux carries a process's peak across exec, so it also counts the pages the
+  // child shared with this benchmark (the 50 MB stream) between fork and exec.
+  const std::optional<std::uint64_t> peak = client.peak_memory_kib();
   client.close_input();
   client.wait();
-  run.peak_kib = std::max<std::uint64_t>(run.peak_kib, client.max_rss_kib());
+  run.peak_kib = peak.value_or(client.max_rss_kib());
   return run;
 }
 

@@ -36,7 +36,8 @@ class ChildProcess {
   [[nodiscard]] std::optional<std::uint64_t> peak_memory_kib() const;
   // Waits for the exit; the exit status, or -1 when it was killed or the wait failed.
   int wait();
-  // The child's peak resident memory in KiB as the system counted it, once it has exited.
+  // The child's peak resident memory in KiB as the system counted it, once it has exited. It
+  // includes what the child had between fork and exec: as much as this process had then.
   [[nodiscard]] std::uint64_t max_rss_kib() const { return m_max_rss_kib; }
   [[nodiscard]] pid_t pid() const { return m_pid; }
 
