@@ -2,10 +2,25 @@
 // The program's UTF-8 helpers: encoding, reading one character, validating.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace quorath {
+
+// The end of the run of ASCII bytes that starts at `pos`, read eight bytes at a time.
+inline std::size_t ascii_run_end(std::span<const std::uint8_t> bytes, std::size_t pos) {
+  constexpr std::uint64_t high_bits = 0x8080808080808080u;
+  while (pos + 8 <= bytes.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + pos, sizeof word);
+    if ((word & high_bits) != 0) break;
+    pos += 8;
+  }
+  while (pos < bytes.size() && bytes[pos] < 0x80) ++pos;
+  return pos;
+}
 
 inline constexpr char32_t replacement_character = U'\uFFFD';
 

@@ -32,9 +32,9 @@ void report_decompression_error(Session& session, std::string_view error, std::v
   events.emplace_back(session_status(session));
 }
 
-template <typename Item>
-void release_oversized(std::vector<Item>& storage, std::size_t keep) {
-  if (storage.capacity() > keep) std::vector<Item>().swap(storage);
+template <typename Storage>
+void release_oversized(Storage& storage, std::size_t keep) {
+  if (storage.capacity() > keep) Storage().swap(storage);
 }
 
 } // namespace
@@ -114,6 +114,7 @@ void session_receive(Session& session, std::span<const std::uint8_t> read, Recei
   batch.replies.clear();
   std::swap(batch.replies, session.outgoing);
   release_oversized(batch.inflated, inflate_keep_capacity);
+  release_oversized(session.decoded_text, inflate_keep_capacity);
   release_oversized(events, events_keep_capacity);
 }
 

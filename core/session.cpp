@@ -256,7 +256,7 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
   const std::size_t size = bytes.size();
   std::vector<std::uint8_t> scratch;
   DataRun run(scratch);
-  std::string text;
+  std::string& text = session.decoded_text;
 
   auto flush_data = [&] {
     if (run.empty()) return;

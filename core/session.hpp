@@ -74,6 +74,8 @@ struct Session {
   bool input_masked = false;
   // Storage for writing GMCP data as canonical text, reused message after message.
   CanonicalJsonWriter gmcp_json;
+  // Storage for the decoded text of each data run, reused call after call.
+  std::string decoded_text;
 };
 
 // A new session for the settings, with the prompt pattern compiled.

@@ -1,4 +1,4 @@
-// The session core's pipeline (session_feed plus writing the page's "events" messages) beside a
+// The session core's pipeline (the receive step plus writing the page's "events" messages) beside a
 // bare libtelnet tokenizing pass, both over the same generated game stream in 64 KiB reads.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 
 #include "bench/core/game_stream.hpp"
 #include "core/connection_event.hpp"
+#include "core/receive.hpp"
 #include "core/session.hpp"
 
 namespace {
@@ -34,20 +35,14 @@ void for_each_read(const std::vector<std::uint8_t>& stream, OnRead on_read) {
   }
 }
 
-// What the connection task does with one read, short of the socket: feed, batch, write the JSON.
-// The batch's list is reused from read to read; the writer makes a new text for every message.
-std::size_t handle_read(Session& session, std::span<const std::uint8_t> read,
-                        std::vector<SessionEvent>& events, ConnectionEvent& message) {
-  events.clear();
-  session_feed(session, read, events);
-  message.events.clear();
-  for (SessionEvent& event : events)
-    message.events.push_back(RoutedEvent{EventSink::Main, std::nullopt, std::move(event)});
-  for (RoutedEvent& routed : session.comm_events) message.events.push_back(std::move(routed));
-  session.comm_events.clear();
-  session.outgoing.clear();
-  if (message.events.empty()) return 0;
-  return write_connection_event(message).size();
+// What the connection task does with one read, short of the socket: the receive step, then the
+// batch's "events" message, both with their storage reused from read to read.
+std::size_t handle_read(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch,
+                        std::string& message) {
+  session_receive(session, read, batch);
+  if (batch.empty()) return 0;
+  write_batch_message(batch, message);
+  return message.size();
 }
 
 // Argument 1: GMCP on, as the game runs; 0: the session refuses GMCP and skips its messages
@@ -56,13 +51,13 @@ void BM_SessionFeedAndEventsJson(benchmark::State& state) {
   const auto& stream = game_stream();
   SessionConfig config;
   config.allow_gmcp = state.range(0) != 0;
-  std::vector<SessionEvent> events;
-  ConnectionEvent message = ConnectionEvent::batch({});
+  ReceiveBatch batch;
+  std::string message;
   std::size_t json_bytes = 0;
   for (auto _ : state) {
     Session session = new_session(config);
     for_each_read(stream, [&](std::span<const std::uint8_t> read) {
-      json_bytes += handle_read(session, read, events, message);
+      json_bytes += handle_read(session, read, batch, message);
     });
     benchmark::DoNotOptimize(json_bytes);
   }

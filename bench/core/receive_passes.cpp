@@ -2,7 +2,9 @@
 // through the receive step and the "events" writer, as the connection task runs them, or through
 // a bare libtelnet pass. Running it with 1 and with 3 passes and halving the difference gives the
 // count of one pass, without the stream's generation and the program's start.
-//   receive_passes gmcp|plain|libtelnet PASSES
+// In mode mccp2 the stream arrives compressed after the start of compression, as one zlib stream
+// in 64 KiB reads, GMCP on.
+//   receive_passes gmcp|plain|mccp2|libtelnet PASSES
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "bench/core/game_stream.hpp"
 #include "core/connection_event.hpp"
 #include "core/receive.hpp"
+#include "tests/support/deflate_stream.hpp"
 
 namespace {
 
@@ -31,12 +34,19 @@ void ignore_telnet_event(telnet_t*, telnet_event_t*, void*) {}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: receive_passes gmcp|plain|libtelnet PASSES\n");
+    std::fprintf(stderr, "usage: receive_passes gmcp|plain|mccp2|libtelnet PASSES\n");
     return 2;
   }
   const std::string_view mode = argv[1];
   const int passes = std::atoi(argv[2]);
-  const std::vector<std::uint8_t> stream = bench::make_game_stream(stream_size);
+  const std::vector<std::uint8_t> game = bench::make_game_stream(stream_size);
+  std::vector<std::uint8_t> stream = game;
+  if (mode == "mccp2") {
+    // IAC WILL MCCP2, then IAC SB MCCP2 IAC SE and the compressed stream.
+    stream = {255, 251, 86, 255, 250, 86, 255, 240};
+    const std::vector<std::uint8_t> compressed = test_support::zlib_stream(game);
+    stream.insert(stream.end(), compressed.begin(), compressed.end());
+  }
   std::size_t written = 0;
   for (int pass = 0; pass < passes; ++pass) {
     if (mode == "libtelnet") {
@@ -49,7 +59,7 @@ int main(int argc, char** argv) {
       continue;
     }
     SessionConfig config;
-    config.allow_gmcp = mode == "gmcp";
+    config.allow_gmcp = mode != "plain";
     Session session = new_session(config);
     ReceiveBatch batch;
     std::string message;

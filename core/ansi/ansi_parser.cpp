@@ -50,6 +50,14 @@ std::size_t printable_run_end(std::string_view text, std::size_t pos) {
       continue;
     }
     if (byte < 0x80) break;
+    // Two-byte characters from U+00A0 on (accented Latin letters above all) are printable.
+    if (byte >= 0xC2 && byte <= 0xDF && pos + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[pos + 1]);
+      if ((next & 0xC0) == 0x80 && (byte > 0xC2 || next >= 0xA0)) {
+        pos += 2;
+        continue;
+      }
+    }
     const Utf8Char ch = read_utf8_char(text, pos);
     // C1 controls are dropped, and malformed bytes become U+FFFD, on the slow path.
     const bool malformed = ch.cp == replacement_character && text.substr(pos, 3) != "\xEF\xBF\xBD";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "base/windows1252.hpp"
@@ -68,18 +69,29 @@ Detection classify_first_sequence(std::span<const std::uint8_t> bytes) {
 
 void decode_windows1252(std::span<const std::uint8_t> bytes, std::string& out) {
   const HighHalfTable& table = high_half_table();
-  out.reserve(out.size() + bytes.size());
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = pos;
-    while (end < bytes.size() && bytes[end] < 0x80) ++end;
-    out.append(reinterpret_cast<const char*>(bytes.data() + pos), end - pos);
-    pos = end;
-    while (pos < bytes.size() && bytes[pos] >= 0x80) {
-      const std::size_t index = bytes[pos] - 0x80u;
-      out.append(table.bytes[index].data(), table.lengths[index]);
-      ++pos;
-    }
+  // Every byte becomes at most three bytes of UTF-8. Room is taken a block at a time, so that
+  // the text does not grow to three times its size.
+  constexpr std::size_t block = 4096;
+  out.reserve(out.size() + bytes.size() + bytes.size() / 4 + 3 * block);
+  for (std::size_t first = 0; first < bytes.size(); first += block) {
+    const std::span<const std::uint8_t> part = bytes.subspan(first, std::min(block, bytes.size() - first));
+    const std::size_t start = out.size();
+    out.resize_and_overwrite(start + 3 * part.size(), [&](char* data, std::size_t) {
+      char* at = data + start;
+      std::size_t pos = 0;
+      while (pos < part.size()) {
+        const std::size_t end = ascii_run_end(part, pos);
+        std::memcpy(at, part.data() + pos, end - pos);
+        at += end - pos;
+        pos = end;
+        for (; pos < part.size() && part[pos] >= 0x80; ++pos) {
+          const std::size_t index = part[pos] - 0x80u;
+          std::memcpy(at, table.bytes[index].data(), table.bytes[index].size());
+          at += table.lengths[index];
+        }
+      }
+      return static_cast<std::size_t>(at - data);
+    });
   }
 }
 

@@ -6,24 +6,13 @@
 
 namespace quorath {
 
-namespace {
-
-// The length of the leading run of ASCII bytes.
-std::size_t ascii_run(std::span<const std::uint8_t> bytes, std::size_t pos) {
-  std::size_t end = pos;
-  while (end < bytes.size() && bytes[end] < 0x80) ++end;
-  return end - pos;
-}
-
-} // namespace
-
 void Utf8StreamDecoder::decode(std::span<const std::uint8_t> bytes, std::string& out) {
   out.reserve(out.size() + bytes.size());
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     if (m_bytes_needed == 0) {
       // Game text is mostly ASCII; copy such runs whole.
-      const std::size_t run = ascii_run(bytes, pos);
+      const std::size_t run = ascii_run_end(bytes, pos) - pos;
       if (run != 0) {
         out.append(reinterpret_cast<const char*>(bytes.data() + pos), run);
         pos += run;

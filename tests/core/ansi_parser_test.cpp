@@ -94,6 +94,9 @@ TEST(AnsiParser, TextLineEndsAndControls) {
         "c"},
        "text \"a\tbc\" {}\n"},
       {"C1 controls dropped, letters kept", {"\xC2\x85\xC3\xA9\xC2\x9F!"}, "text \"\xC3\xA9!\" {}\n"},
+      {"two-byte characters from U+00A0 kept, overlong and cut ones replaced",
+       {"\xC2\x9F\xC2\xA0\xDF\xBF\xC1\xBF\xC3(\xC3"},
+       "text \"\xC2\xA0\xDF\xBF\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD\" {}\n"},
       {"dropped control still ends a line pair", {"\r\x01\n"}, "break\nbreak\n"},
       {"malformed text becomes U+FFFD, a real one stays",
        {"a\xF0\x90\x80"
