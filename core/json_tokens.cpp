@@ -1,5 +1,6 @@
 #include "core/json_tokens.hpp"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/json_writer.hpp"
@@ -65,6 +66,10 @@ bool read_escape(std::string_view text, std::size_t& pos, std::string& out) {
   }
 }
 
+bool is_plain_text_byte(unsigned char byte) {
+  return byte >= 0x20 && byte != '"' && byte != '\\';
+}
+
 } // namespace
 
 void skip_json_space(std::string_view text, std::size_t& pos) {
@@ -78,7 +83,10 @@ void skip_json_space(std::string_view text, std::size_t& pos) {
 std::optional<std::string_view> read_json_text(std::string_view text, std::size_t& pos,
                                                std::string& scratch) {
   const std::size_t start = ++pos;
-  pos = json_plain_run_end(text, pos);
+  // Keys and short texts end within a few bytes; longer ones are scanned in words.
+  const std::size_t short_end = std::min(text.size(), pos + 8);
+  while (pos < short_end && is_plain_text_byte(static_cast<unsigned char>(text[pos]))) ++pos;
+  if (pos == short_end) pos = json_plain_run_end(text, pos);
   if (pos >= text.size()) return std::nullopt;
   if (text[pos] == '"') return text.substr(start, pos++ - start);
   scratch.assign(text.substr(start, pos - start));
