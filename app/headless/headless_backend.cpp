@@ -1,5 +1,6 @@
 #include "app/headless/headless_backend.hpp"
 
+#include <fcntl.h>
 #include <sys/uio.h>
 
 #include <array>
@@ -22,6 +23,8 @@
 namespace quorath {
 
 namespace {
+
+constexpr int output_pipe_size = 1 << 20;
 
 // Writes whole lines, one writer at a time: answers come from the input thread and from the
 // runtime's workers, channel messages from connection tasks.
@@ -207,6 +210,9 @@ std::expected<Request, std::pair<JsonValue, std::string>> parse_request(const Js
 } // namespace
 
 int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, int output) {
+  // A message of a busy read is hundreds of kilobytes; a pipe of the default 64 KiB would make the
+  // connection wait for the reader several times per message. A failure leaves the pipe as it is.
+  (void)::fcntl(output, F_SETPIPE_SZ, output_pipe_size);
   auto backend = std::make_shared<Backend>(output);
   auto shell = std::make_shared<HeadlessShell>(std::move(identifier));
   ApplicationHandle app(shell, builder.state);

@@ -197,8 +197,8 @@ ClientRun headless_client(const std::string& program, const Bytes& payload, Mode
   }
   run.seconds = seconds_since(start);
   // The program's own high-water mark, read while it still runs. The figure that wait4 gives
-  // cannot serve: Linux carries a process's peak across exec, so it also counts the pages the
-  // child shared with this benchmark (the 50 MB stream) between fork and exec.
+  // cannot serve: Linux carries a process's peak across exec, so it also counts this benchmark's
+  // pages (the 50 MB stream), which the child shares from its spawn until its exec.
   const std::optional<std::uint64_t> peak = client.peak_memory_kib();
   client.close_input();
   client.wait();

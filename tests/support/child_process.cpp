@@ -1,5 +1,6 @@
 #include "tests/support/child_process.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -78,21 +79,27 @@ bool ChildProcess::fill(std::chrono::milliseconds limit) {
   pollfd ready{m_output, POLLIN, 0};
   const int polled = ::poll(&ready, 1, static_cast<int>(limit.count()));
   if (polled <= 0) return false;
-  char chunk[65536];
-  const ssize_t n = ::read(m_output, chunk, sizeof chunk);
-  if (n <= 0) return false;
-  m_buffer.append(chunk, static_cast<std::size_t>(n));
-  return true;
+  // As much as a full pipe holds, read straight into the buffer.
+  constexpr std::size_t most = std::size_t{1} << 20;
+  const std::size_t before = m_buffer.size();
+  ssize_t n = 0;
+  m_buffer.resize_and_overwrite(before + most, [&](char* data, std::size_t) {
+    n = ::read(m_output, data + before, most);
+    return before + static_cast<std::size_t>(std::max<ssize_t>(n, 0));
+  });
+  return n > 0;
 }
 
 std::optional<std::string> ChildProcess::read_line(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
-    if (const std::size_t end = m_buffer.find('\n'); end != std::string::npos) {
+    if (const std::size_t end = m_buffer.find('\n', m_searched); end != std::string::npos) {
       std::string line = m_buffer.substr(0, end);
       m_buffer.erase(0, end + 1);
+      m_searched = 0;
       return line;
     }
+    m_searched = m_buffer.size();
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0 || !fill(left)) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 // A child program with pipes to its standard input and output, read line by line: how the
 // tests and benchmarks drive `quorath-client --headless`.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <expected>
@@ -37,7 +38,7 @@ class ChildProcess {
   // Waits for the exit; the exit status, or -1 when it was killed or the wait failed.
   int wait();
   // The child's peak resident memory in KiB as the system counted it, once it has exited. It
-  // includes what the child had between fork and exec: as much as this process had then.
+  // includes what the child had before its exec: as much as this process had then.
   [[nodiscard]] std::uint64_t max_rss_kib() const { return m_max_rss_kib; }
   [[nodiscard]] pid_t pid() const { return m_pid; }
 
@@ -52,6 +53,9 @@ class ChildProcess {
   bool m_waited = false;
   std::uint64_t m_max_rss_kib = 0;
   std::string m_buffer;
+  // How much of the start of m_buffer is known to hold no line end: a line of megabytes arrives
+  // in many reads, and searching it again from its start after each would be quadratic.
+  std::size_t m_searched = 0;
 };
 
 template <typename OnLine>
@@ -59,9 +63,13 @@ std::uint64_t ChildProcess::drain(OnLine on_line) {
   std::uint64_t seen = 0;
   for (;;) {
     std::size_t start = 0;
-    for (std::size_t end; (end = m_buffer.find('\n', start)) != std::string::npos; start = end + 1)
+    for (std::size_t end; (end = m_buffer.find('\n', std::max(start, m_searched))) != std::string::npos;
+         start = end + 1) {
       on_line(std::string_view(m_buffer).substr(start, end - start));
+      m_searched = 0;
+    }
     m_buffer.erase(0, start);
+    m_searched = m_buffer.size();
     const std::size_t before = m_buffer.size();
     if (!fill(std::chrono::minutes(5))) return seen;
     seen += m_buffer.size() - before;
