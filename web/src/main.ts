@@ -15,7 +15,6 @@ import { statusText, type ConnectionState } from "./status";
 import { GameView } from "./view/game_view";
 import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "./view/glyphs";
 import { openSearchBar } from "./view/search_bar";
-import { restyle } from "./view/styled_line";
 import { startScreens, type ClientScreens } from "./worlds/screens";
 import { startPanels, type PagePanels } from "./panels/page_panels";
 
@@ -202,13 +201,7 @@ async function start(bridge: QuorathBridge): Promise<void> {
   Object.defineProperty(window, "quorathView", { value: view.terminal });
 
   // Each finished game line meets the triggers: a gagged one is dropped, a highlighted one repainted.
-  view.onLine((line) => {
-    const outcome = screens.automation.line(line.text);
-    if (!outcome) return;
-    if (outcome.gag) line.gagged = true;
-    for (const paint of outcome.highlights)
-      restyle(line, paint.start, paint.end, (style) => ({ ...style, ...(paint.fg !== null && { fg: paint.fg }), ...(paint.bg !== null && { bg: paint.bg }) }));
-  });
+  view.onLine((line) => void screens.automation.line(line));
 
   input = new InputLine(byId<HTMLInputElement>("input"), {
     separator: () => settings.settings.input.separator,

@@ -1,6 +1,7 @@
 // The triggers and aliases at work: rebuilt when they or the world change, applied to each line.
 
 import type { SettingsStore } from "../settings/store";
+import { recolour, type GameLine } from "../view/styled_line";
 import { AliasExpander } from "./aliases";
 import type { AutomationStore } from "./store";
 import { TriggerMatcher, type LineOutcome } from "./triggers";
@@ -36,13 +37,15 @@ export class Automation {
     return this.expander.expandLine(line, this.settings.settings.input.separator);
   }
 
-  /** Matches one completed line and carries out its sends, sounds and beeps; the caller gags and paints. */
-  line(text: string): LineOutcome | null {
+  /** Matches one completed line, gags or recolours it, and carries out its sends, sounds and beeps. */
+  line(line: GameLine): LineOutcome | null {
     this.matcher ??= new TriggerMatcher(this.store.document.triggers, this.world, new Set(this.store.document.disabledGroups));
-    const outcome = this.matcher.match(text, this.settings.settings.input.separator);
+    const outcome = this.matcher.match(line.text, this.settings.settings.input.separator);
     if (outcome === null) return null;
+    if (outcome.gag) line.gagged = true;
+    else recolour(line, outcome.highlights);
     if (outcome.commands.length > 0) this.effects.send(outcome.commands);
-    for (const sound of new Set(outcome.sounds)) this.effects.playSound(sound);
+    if (outcome.sounds.length > 0) for (const sound of new Set(outcome.sounds)) this.effects.playSound(sound);
     if (outcome.beep) this.effects.beep();
     return outcome;
   }

@@ -58,6 +58,24 @@ describe("TriggerMatcher", () => {
     expect(outcome?.firings[0]).toMatchObject({ start: 9, end: 14 });
   });
 
+  it.each<[string, Partial<Trigger>[], string, number[][]]>([
+    ["the first of words sharing a start", [{ pattern: "guarda1" }, { pattern: "guarda11" }, { pattern: "guarda" }], "o guarda11 chega", [[2, 9], [2, 10], [2, 8]]],
+    ["ignoring case", [{ pattern: "ORC", ignoreCase: true }], "An Orc", [[3, 6]]],
+    ["a lower case that changes the length takes the whole line", [{ pattern: "orc", ignoreCase: true }], "İ orc", [[0, 5]]],
+    ["a regular expression ignoring case, by the text it needs", [{ pattern: "voce\\b", regex: true, ignoreCase: true }], "VOCE diz", [[0, 4]]],
+    ["a regular expression whose text is there but which does not match", [{ pattern: "^voce", regex: true }], "diz voce", []],
+  ])("%s", (_name, fields, line, ranges) => {
+    const triggers = fields.map((more) => trigger(more.pattern!, { highlight: red }, more));
+    const outcome = new TriggerMatcher(triggers, null).match(line, ";");
+    expect(outcome?.firings.map((f) => [f.start, f.end]) ?? []).toEqual(ranges);
+  });
+
+  it("splits the commands at the separator it is given each time", () => {
+    const matcher = new TriggerMatcher([trigger("orc", { send: "kill $0;look|flee" })], null);
+    expect(matcher.match("an orc", ";")?.commands).toEqual(["kill orc", "look|flee"]);
+    expect(matcher.match("an orc", "|")?.commands).toEqual(["kill orc;look", "flee"]);
+  });
+
   it("a highlight that sets no colour paints nothing", () => {
     const outcome = new TriggerMatcher([trigger("x", { highlight: { fg: null, bg: null, wholeLine: false } })], null).match("x", ";");
     expect(outcome?.highlights).toEqual([]);

@@ -1,5 +1,6 @@
 // Triggers: a pattern matched on each completed line of game text, with what to do when it fires.
 
+import { LiteralFinder } from "./literals";
 import { compileRegex, requiredLiteral, splitCommands, substitute } from "./patterns";
 
 export interface Highlight {
@@ -68,15 +69,37 @@ interface ActiveTrigger {
   regex?: RegExp;
   /** Text that every match of `regex` contains (upper-cased when it ignores case). */
   required?: string;
+  /** Where `needle` or `required` is looked for: its finder's positions, at `slot`. */
+  finder?: Finder;
+  slot: number;
+  /** The send action split into commands, for the separator they were split at. */
+  sends?: { separator: string; parts: string[] };
 }
+
+/** The line as a kind of literal is looked for in it: as it is, lower-cased, or upper-cased. */
+type Casing = "text" | "folded" | "upper";
+
+interface Finder {
+  casing: Casing;
+  literals: string[];
+  scan: LiteralFinder | null;
+  found: Int32Array;
+}
+
+const NOTHING_FOUND = new Int32Array(0);
 
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
-  private readonly anyFolded: boolean;
-  private readonly anyUpper: boolean;
+  private readonly finders: Finder[];
 
   /** The enabled triggers of `world` (and of every world) whose group is not switched off, in list order. */
   constructor(triggers: readonly Trigger[], world: string | null, disabledGroups: ReadonlySet<string> = new Set()) {
+    const finders = new Map<Casing, Finder>();
+    const lookFor = (literal: string, casing: Casing): { finder: Finder; slot: number } => {
+      let finder = finders.get(casing);
+      if (!finder) finders.set(casing, (finder = { casing, literals: [], scan: null, found: NOTHING_FOUND }));
+      return { finder, slot: finder.literals.push(literal) - 1 };
+    };
     for (const trigger of triggers) {
       if (!trigger.enabled || disabledGroups.has(trigger.group)) continue;
       if (trigger.world !== null && trigger.world !== world) continue;
@@ -84,15 +107,19 @@ export class TriggerMatcher {
         const compiled = compileRegex(trigger.pattern, trigger.ignoreCase);
         if (compiled.ok) {
           const literal = requiredLiteral(trigger.pattern);
-          const required = literal === null ? undefined : trigger.ignoreCase ? literal.toUpperCase() : literal;
-          this.active.push({ trigger, regex: compiled.regex, required });
+          if (literal === null) this.active.push({ trigger, regex: compiled.regex, slot: -1 });
+          else {
+            const required = trigger.ignoreCase ? literal.toUpperCase() : literal;
+            this.active.push({ trigger, regex: compiled.regex, required, ...lookFor(required, trigger.ignoreCase ? "upper" : "text") });
+          }
         }
       } else if (trigger.pattern !== "") {
-        this.active.push({ trigger, needle: trigger.ignoreCase ? trigger.pattern.toLowerCase() : trigger.pattern });
+        const needle = trigger.ignoreCase ? trigger.pattern.toLowerCase() : trigger.pattern;
+        this.active.push({ trigger, needle, ...lookFor(needle, trigger.ignoreCase ? "folded" : "text") });
       }
     }
-    this.anyFolded = this.active.some((a) => a.needle !== undefined && a.trigger.ignoreCase);
-    this.anyUpper = this.active.some((a) => a.required !== undefined && a.trigger.ignoreCase);
+    this.finders = [...finders.values()];
+    for (const finder of this.finders) finder.scan = new LiteralFinder(finder.literals);
   }
 
   get size(): number {
@@ -103,36 +130,41 @@ export class TriggerMatcher {
   match(text: string, separator: string): LineOutcome | null {
     let outcome: LineOutcome | null = null;
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
-    const folded = this.anyFolded ? text.toLowerCase() : text;
-    const sameLength = folded.length === text.length;
-    // Upper case, as the regular expressions compare letters when they ignore case.
-    const upper = this.anyUpper ? text.toUpperCase() : text;
-    for (const { trigger, needle, regex, required } of this.active) {
+    let sameLength = true;
+    for (const finder of this.finders) {
+      // Upper case for the regular expressions, as they compare letters that way when they ignore case.
+      const seen = finder.casing === "text" ? text : finder.casing === "folded" ? text.toLowerCase() : text.toUpperCase();
+      if (finder.casing === "folded") sameLength = seen.length === text.length;
+      finder.found = finder.scan!.scan(seen);
+    }
+    for (const active of this.active) {
+      const { trigger, needle, regex, finder, slot } = active;
       let start: number;
       let end: number;
-      let args: (string | undefined)[];
-      let named: Record<string, string> | undefined;
+      let found: RegExpExecArray | null = null;
       if (needle !== undefined) {
-        const at = (trigger.ignoreCase ? folded : text).indexOf(needle);
+        const at = finder!.found[slot];
         if (at < 0) continue;
-        [start, end] = trigger.ignoreCase && !sameLength ? [0, text.length] : [at, at + needle.length];
-        args = [text.slice(start, end)];
+        const whole = trigger.ignoreCase && !sameLength;
+        start = whole ? 0 : at;
+        end = whole ? text.length : at + needle.length;
       } else {
-        if (required !== undefined && !(trigger.ignoreCase ? upper : text).includes(required)) continue;
-        const found = regex!.exec(text);
+        if (finder !== undefined && finder.found[slot] < 0) continue;
+        found = regex!.exec(text);
         if (!found) continue;
-        [start, end] = [found.index, found.index + found[0].length];
-        args = [...found];
-        named = found.groups;
+        start = found.index;
+        end = start + found[0].length;
       }
       outcome ??= { firings: [], gag: false, highlights: [], commands: [], sounds: [], beep: false };
       const { actions } = trigger;
-      const commands =
-        actions.send.trim() === ""
-          ? []
-          : splitCommands(actions.send, separator).filter((c) => c.trim() !== "").map((part) => substitute(part, args, args.slice(1).join(" "), named));
+      const parts = this.sendParts(active, separator);
+      let commands: string[] = [];
+      if (parts.length > 0) {
+        const args: (string | undefined)[] = found ? [...found] : [text.slice(start, end)];
+        commands = parts.map((part) => substitute(part, args, args.slice(1).join(" "), found?.groups));
+        outcome.commands.push(...commands);
+      }
       outcome.firings.push({ trigger, start, end, commands });
-      outcome.commands.push(...commands);
       if (actions.gag) outcome.gag = true;
       if (actions.beep) outcome.beep = true;
       if (actions.sound) outcome.sounds.push(actions.sound);
@@ -147,5 +179,13 @@ export class TriggerMatcher {
       }
     }
     return outcome;
+  }
+
+  /** The trigger's commands before substitution: none when it sends nothing. */
+  private sendParts(active: ActiveTrigger, separator: string): string[] {
+    const { send } = active.trigger.actions;
+    if (active.sends?.separator !== separator)
+      active.sends = { separator, parts: send.trim() === "" ? [] : splitCommands(send, separator).filter((c) => c.trim() !== "") };
+    return active.sends.parts;
   }
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { SessionEvent } from "../events";
 import { ECHO_STYLE, LineFeed, type LineListener, type ViewOp } from "./line_feed";
-import { restyle, type StyledLine } from "./styled_line";
+import { recolour, restyle, type Recolour, type StyledLine } from "./styled_line";
 
 const text = (t: string, style = {}): SessionEvent => ({ t: "text", text: t, style });
 const brk: SessionEvent = { t: "break" };
@@ -66,5 +66,48 @@ describe("restyle", () => {
     const line: StyledLine = { text: "abcdef", runs: [{ start: 0, style: {} }, { start: 3, style: { fg: 1 } }], source: "game" };
     restyle(line, start, end, (s) => ({ ...s, bold: true }));
     expect(line.runs).toEqual(runs);
+  });
+});
+
+describe("recolour", () => {
+  const bold = Object.freeze({ bold: true });
+  const green = Object.freeze({ fg: 0x00ff00 });
+  // The session's styles are shared and frozen.
+  const plain = Object.freeze({});
+  const lineOf = (): StyledLine => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 3, style: plain }, { start: 6, style: green }], source: "game" });
+  const paint = (start: number, end: number, fg: number | null, bg: number | null = null): Recolour => ({ start, end, fg, bg });
+  // What the page did before: a restyle for each paint in turn, on copies of the styles.
+  const oneByOne = (paints: Recolour[]) => {
+    const line = lineOf();
+    for (const p of paints) restyle(line, p.start, p.end, (style) => ({ ...style, ...(p.fg !== null && { fg: p.fg }), ...(p.bg !== null && { bg: p.bg }) }));
+    return line.runs;
+  };
+
+  it.each<[string, Recolour[]]>([
+    ["nothing", []],
+    ["inside one run", [paint(1, 2, 1)]],
+    ["across every run", [paint(0, 8, 1)]],
+    ["past the end", [paint(5, 99, 1, 2)]],
+    ["overlapping, the later over the earlier", [paint(0, 8, 1), paint(2, 7, 2), paint(4, 5, null, 3)]],
+    ["the same colour twice joins the runs", [paint(2, 4, 0x00ff00), paint(4, 6, 0x00ff00)]],
+    ["ranges sharing an edge", [paint(0, 3, 1), paint(3, 6, 1)]],
+    ["empty and reversed ranges change nothing", [paint(4, 4, 1), paint(6, 2, 1), paint(-3, 0, 1)]],
+    ["a paint with no colour", [paint(1, 5, null, null)]],
+    ["a colour as text", [paint(0, 8, 5)]],
+    ["the same colour as background", [paint(0, 8, null, 5)]],
+  ])("%s: as one restyle after another", (_name, paints) => {
+    const line = lineOf();
+    recolour(line, paints);
+    expect(line.runs).toEqual(oneByOne(paints));
+  });
+
+  it("gives the same style object for the same colours on the same style, and keeps the originals", () => {
+    const [first, second] = [lineOf(), lineOf()];
+    recolour(first, [paint(0, 8, 0xffff55)]);
+    recolour(second, [paint(0, 8, 0xffff55)]);
+    expect(first.runs.map((r) => r.style)).toEqual([{ bold: true, fg: 0xffff55 }, { fg: 0xffff55 }]);
+    first.runs.forEach((run, i) => expect(run.style).toBe(second.runs[i].style));
+    expect(bold).toEqual({ bold: true });
+    expect(green).toEqual({ fg: 0x00ff00 });
   });
 });

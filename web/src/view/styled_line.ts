@@ -52,19 +52,79 @@ export function restyle(line: StyledLine, start: number, end: number, change: (s
   start = Math.max(0, start);
   end = Math.min(line.text.length, end);
   if (start >= end) return;
+  splitAt(line, [start, end], (at, style) => (at >= start && at < end ? change({ ...style }) : style));
+}
+
+/** A recolouring of part of a line: colours as 0xRRGGBB, null keeping the text's own. */
+export interface Recolour {
+  start: number;
+  end: number;
+  fg: number | null;
+  bg: number | null;
+}
+
+/**
+ * Applies each recolouring over its range, later ones over earlier ones: the same runs as a
+ * `restyle` for each in turn, but in one pass, and with shared styles for the shared ones.
+ */
+export function recolour(line: StyledLine, paints: readonly Recolour[]): void {
+  const length = line.text.length;
+  const bounds: number[] = [];
+  for (const paint of paints) {
+    const start = Math.max(0, paint.start);
+    const end = Math.min(length, paint.end);
+    if (start < end) bounds.push(start, end);
+  }
+  if (bounds.length === 0) return;
+  bounds.sort((a, b) => a - b);
+  splitAt(line, bounds, (at, style) => {
+    for (const paint of paints) if (at >= paint.start && at < paint.end && paint.start < paint.end) style = recoloured(style, paint.fg, paint.bg);
+    return style;
+  });
+}
+
+const PLAIN: TextStyle = Object.freeze({});
+
+/**
+ * Rebuilds the runs, cut also at the sorted offsets `bounds`: each piece gets `styleOf` its
+ * offset and the style in force there; neighbours of the same style join.
+ */
+function splitAt(line: StyledLine, bounds: readonly number[], styleOf: (at: number, style: TextStyle) => TextStyle): void {
+  const length = line.text.length;
+  const old = line.runs;
   const runs: StyleRun[] = [];
-  const push = (at: number, style: TextStyle) => {
+  let style = PLAIN;
+  let next = 0;
+  let bound = 0;
+  for (;;) {
+    const at = Math.min(next < old.length ? old[next].start : Infinity, bound < bounds.length ? bounds[bound] : Infinity);
+    if (at >= length) break;
+    while (next < old.length && old[next].start <= at) style = old[next++].style;
+    while (bound < bounds.length && bounds[bound] <= at) bound++;
+    const piece = styleOf(at, style);
     const last = runs[runs.length - 1];
-    if (last && last.start === at) last.style = style;
-    else if (!last || !sameStyle(last.style, style)) runs.push({ start: at, style });
-  };
-  const bounds = new Set<number>([start, end, ...line.runs.map((r) => r.start)]);
-  const cuts = [...bounds].filter((at) => at < line.text.length).sort((a, b) => a - b);
-  for (const at of cuts) {
-    const style = styleAt(line, at);
-    push(at, at >= start && at < end ? change({ ...style }) : style);
+    if (!last || !sameStyle(last.style, piece)) runs.push({ start: at, style: piece });
   }
   line.runs = runs;
+}
+
+// Recoloured styles by the style they recolour (the session's shared, frozen ones) and the
+// colours: the same colours on the same style give the same object, which the style table knows.
+const recolours = new WeakMap<TextStyle, Map<number, TextStyle>>();
+
+function recoloured(style: TextStyle, fg: number | null, bg: number | null): TextStyle {
+  if (fg === null && bg === null) return style;
+  const frozen = Object.isFrozen(style);
+  const key = (fg ?? -1) + 1 + ((bg ?? -1) + 1) * 0x2000000;
+  let known = frozen ? recolours.get(style) : undefined;
+  const found = known?.get(key);
+  if (found) return found;
+  const made = { ...style, ...(fg !== null && { fg }), ...(bg !== null && { bg }) };
+  if (!frozen) return made;
+  Object.freeze(made);
+  if (!known) recolours.set(style, (known = new Map()));
+  known.set(key, made);
+  return made;
 }
 
 export function emptyLine(source: LineSource = "game"): StyledLine {
