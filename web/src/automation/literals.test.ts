@@ -20,6 +20,8 @@ describe("LiteralFinder", () => {
   ])("%s", (_name, text) => {
     const found = [...finder.scan(text)];
     expect(found).toEqual(literals.map((literal) => (literal === "" ? -1 : text.indexOf(literal))));
+    const hits = [...finder.hits.subarray(0, finder.hitCount)];
+    expect(hits.sort((a, b) => a - b)).toEqual(found.flatMap((at, i) => (at >= 0 ? [i] : [])));
   });
 
   it("forgets the previous line", () => {

@@ -17,10 +17,16 @@ export class LiteralFinder {
    */
   private readonly heads = new Int32Array(BUCKETS + 1);
   private readonly members: Int32Array;
+  /** A bit for each bucket that has literals: most of a line's places are turned away by these few bytes. */
+  private readonly occupied = new Uint8Array(BUCKETS / 8);
   private readonly found: Int32Array;
+  /** The literals the last scan found, by index, in the order found: `hits[0]` to `hits[hitCount - 1]`. */
+  readonly hits: Int32Array;
+  hitCount = 0;
 
   constructor(private readonly literals: readonly string[]) {
     this.found = new Int32Array(literals.length);
+    this.hits = new Int32Array(literals.length);
     const bucketed: number[][] = Array.from({ length: BUCKETS }, () => []);
     literals.forEach((literal, i) => {
       if (literal.length < 3) this.single.push(i);
@@ -30,6 +36,7 @@ export class LiteralFinder {
     let at = 0;
     bucketed.forEach((members, bucket) => {
       this.heads[bucket] = at;
+      if (members.length > 0) this.occupied[bucket >> 3] |= 1 << (bucket & 7);
       for (const i of members) this.members[at++] = i;
     });
     this.heads[BUCKETS] = at;
@@ -40,11 +47,12 @@ export class LiteralFinder {
    * in the list; -1 for those absent, and for the empty literal. The array is reused by the next call.
    */
   scan(text: string): Int32Array {
-    const { found, literals, heads, members, single } = this;
+    const { found, literals, heads, members, single, occupied, hits } = this;
     found.fill(-1);
+    let count = 0;
     for (let k = 0; k < single.length; k++) {
       const i = single[k];
-      if (literals[i] !== "") found[i] = text.indexOf(literals[i]);
+      if (literals[i] !== "" && (found[i] = text.indexOf(literals[i])) >= 0) hits[count++] = i;
     }
     const last = text.length - 2;
     let first = text.charCodeAt(0);
@@ -52,14 +60,19 @@ export class LiteralFinder {
     for (let at = 0; at < last; at++) {
       const third = text.charCodeAt(at + 2);
       const bucket = bucketOf(first, second, third);
+      first = second;
+      second = third;
+      if ((occupied[bucket >> 3] & (1 << (bucket & 7))) === 0) continue;
       const end = heads[bucket + 1];
       for (let m = heads[bucket]; m < end; m++) {
         const i = members[m];
-        if (found[i] < 0 && text.startsWith(literals[i], at)) found[i] = at;
+        if (found[i] < 0 && text.startsWith(literals[i], at)) {
+          found[i] = at;
+          hits[count++] = i;
+        }
       }
-      first = second;
-      second = third;
     }
+    this.hitCount = count;
     return found;
   }
 }

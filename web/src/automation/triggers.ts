@@ -67,9 +67,10 @@ interface ActiveTrigger {
   trigger: Trigger;
   needle?: string;
   regex?: RegExp;
-  /** Text that every match of `regex` contains (upper-cased when it ignores case). */
-  required?: string;
-  /** Where `needle` or `required` is looked for: its finder's positions, at `slot`. */
+  /**
+   * Where `needle` is looked for, or the text that every match of `regex` contains (upper-cased
+   * when it ignores case): its finder's positions, at `slot`.
+   */
   finder?: Finder;
   slot: number;
   /** The send action split into commands, for the separator they were split at. */
@@ -82,6 +83,8 @@ type Casing = "text" | "folded" | "upper";
 interface Finder {
   casing: Casing;
   literals: string[];
+  /** The index in the active list of the trigger that looks for each literal. */
+  owners: number[];
   scan: LiteralFinder | null;
   found: Int32Array;
 }
@@ -91,13 +94,18 @@ const NOTHING_FOUND = new Int32Array(0);
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
   private readonly finders: Finder[];
+  /** Regular expressions with no text to look for first: they run on every line. */
+  private readonly always: number[] = [];
+  /** The active triggers to try on the line being matched (those whose text is in it). */
+  private readonly candidates: Uint8Array;
 
   /** The enabled triggers of `world` (and of every world) whose group is not switched off, in list order. */
   constructor(triggers: readonly Trigger[], world: string | null, disabledGroups: ReadonlySet<string> = new Set()) {
     const finders = new Map<Casing, Finder>();
     const lookFor = (literal: string, casing: Casing): { finder: Finder; slot: number } => {
       let finder = finders.get(casing);
-      if (!finder) finders.set(casing, (finder = { casing, literals: [], scan: null, found: NOTHING_FOUND }));
+      if (!finder) finders.set(casing, (finder = { casing, literals: [], owners: [], scan: null, found: NOTHING_FOUND }));
+      finder.owners.push(this.active.length);
       return { finder, slot: finder.literals.push(literal) - 1 };
     };
     for (const trigger of triggers) {
@@ -107,10 +115,12 @@ export class TriggerMatcher {
         const compiled = compileRegex(trigger.pattern, trigger.ignoreCase);
         if (compiled.ok) {
           const literal = requiredLiteral(trigger.pattern);
-          if (literal === null) this.active.push({ trigger, regex: compiled.regex, slot: -1 });
-          else {
+          if (literal === null) {
+            this.always.push(this.active.length);
+            this.active.push({ trigger, regex: compiled.regex, slot: -1 });
+          } else {
             const required = trigger.ignoreCase ? literal.toUpperCase() : literal;
-            this.active.push({ trigger, regex: compiled.regex, required, ...lookFor(required, trigger.ignoreCase ? "upper" : "text") });
+            this.active.push({ trigger, regex: compiled.regex, ...lookFor(required, trigger.ignoreCase ? "upper" : "text") });
           }
         }
       } else if (trigger.pattern !== "") {
@@ -120,6 +130,7 @@ export class TriggerMatcher {
     }
     this.finders = [...finders.values()];
     for (const finder of this.finders) finder.scan = new LiteralFinder(finder.literals);
+    this.candidates = new Uint8Array(this.active.length);
   }
 
   get size(): number {
@@ -131,25 +142,34 @@ export class TriggerMatcher {
     let outcome: LineOutcome | null = null;
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
     let sameLength = true;
+    const candidates = this.candidates;
+    let any = false;
     for (const finder of this.finders) {
       // Upper case for the regular expressions, as they compare letters that way when they ignore case.
       const seen = finder.casing === "text" ? text : finder.casing === "folded" ? text.toLowerCase() : text.toUpperCase();
       if (finder.casing === "folded") sameLength = seen.length === text.length;
-      finder.found = finder.scan!.scan(seen);
+      const scan = finder.scan!;
+      finder.found = scan.scan(seen);
+      for (let k = 0; k < scan.hitCount; k++) candidates[finder.owners[scan.hits[k]]] = 1;
+      any ||= scan.hitCount > 0;
     }
-    for (const active of this.active) {
+    for (const k of this.always) candidates[k] = 1;
+    if (!any && this.always.length === 0) return null;
+    // In list order: later highlights paint over earlier ones.
+    for (let k = 0; k < candidates.length; k++) {
+      if (candidates[k] === 0) continue;
+      candidates[k] = 0;
+      const active = this.active[k];
       const { trigger, needle, regex, finder, slot } = active;
       let start: number;
       let end: number;
       let found: RegExpExecArray | null = null;
       if (needle !== undefined) {
         const at = finder!.found[slot];
-        if (at < 0) continue;
         const whole = trigger.ignoreCase && !sameLength;
         start = whole ? 0 : at;
         end = whole ? text.length : at + needle.length;
       } else {
-        if (finder !== undefined && finder.found[slot] < 0) continue;
         found = regex!.exec(text);
         if (!found) continue;
         start = found.index;

@@ -73,14 +73,22 @@ export function recolour(line: StyledLine, paints: readonly Recolour[]): void {
   for (const paint of paints) {
     const start = Math.max(0, paint.start);
     const end = Math.min(length, paint.end);
-    if (start < end) bounds.push(start, end);
+    if (start < end) insertSorted(insertSorted(bounds, start), end);
   }
   if (bounds.length === 0) return;
-  bounds.sort((a, b) => a - b);
   splitAt(line, bounds, (at, style) => {
     for (const paint of paints) if (at >= paint.start && at < paint.end && paint.start < paint.end) style = recoloured(style, paint.fg, paint.bg);
     return style;
   });
+}
+
+/** A line has a few paints: keeping their bounds in order as they come beats sorting them. */
+function insertSorted(sorted: number[], value: number): number[] {
+  let at = sorted.length;
+  while (at > 0 && sorted[at - 1] > value) at--;
+  if (at === sorted.length) sorted.push(value);
+  else sorted.splice(at, 0, value);
+  return sorted;
 }
 
 const PLAIN: TextStyle = Object.freeze({});
