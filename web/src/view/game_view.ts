@@ -7,11 +7,9 @@ import type { SessionEvent, TextStyle } from "../events";
 import type { ScrollAction } from "./viewport";
 import { onNextFrame } from "./frame";
 import { LineFeed, NOTICE_STYLE, type LineListener, type ViewOp } from "./line_feed";
-import { SliceQueue, type WorkSource } from "./slices";
+import { SliceQueue, frameBudget, type WorkSource } from "./slices";
 import { TerminalView, type TerminalOptions } from "./terminal_view";
 
-/** Work per frame; the rest of a frame is the browser's, for input and painting. */
-const BUDGET_MS = 8;
 /** Events applied in one slice. */
 const SLICE_EVENTS = 512;
 
@@ -22,6 +20,7 @@ export class GameView {
   private readonly work = new SliceQueue(() => performance.now());
   private readonly ops: ViewOp[] = [];
   private scheduled = false;
+  private lastFrame = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
     this.terminal = new TerminalView(host, options);
@@ -83,7 +82,10 @@ export class GameView {
     this.scheduled = true;
     onNextFrame(() => {
       this.scheduled = false;
-      this.apply(BUDGET_MS);
+      const now = performance.now();
+      const budget = frameBudget(now - this.lastFrame);
+      this.lastFrame = now;
+      this.apply(budget);
     });
   }
 

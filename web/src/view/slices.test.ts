@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { SliceQueue, type WorkSource } from "./slices";
+import { BUDGET_MS, MOST_BUDGET_MS, SliceQueue, frameBudget, type WorkSource } from "./slices";
 
 /** A clock that only moves when a slice says how long it took. */
 function setup() {
@@ -78,5 +78,20 @@ describe("slices within a frame's budget", () => {
     expect(log.splice(0)).toEqual(["read", "read"]);
     expect(queue.run(4)).toBe(false);
     expect(log.splice(0)).toEqual(["read"]);
+  });
+});
+
+describe("a frame's budget from the time since the frame before", () => {
+  it.each<{ name: string; since: number; budget: number }>([
+    { name: "frames on time at 60 Hz", since: 16.7, budget: BUDGET_MS },
+    { name: "a frame sooner than that", since: 4, budget: BUDGET_MS },
+    { name: "a frame a little late", since: 19, budget: BUDGET_MS },
+    { name: "a late frame gets half the time that went by", since: 30, budget: 15 },
+    { name: "a very late frame, no more than the most", since: 200, budget: MOST_BUDGET_MS },
+    { name: "the first frame of a burst of work", since: Infinity, budget: BUDGET_MS },
+    { name: "a frame long after the last burst", since: 5000, budget: BUDGET_MS },
+    { name: "a clock that went back", since: -3, budget: BUDGET_MS },
+  ])("$name", ({ since, budget }) => {
+    expect(frameBudget(since)).toBe(budget);
   });
 });

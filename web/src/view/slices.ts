@@ -1,6 +1,24 @@
 // Work done a slice at a time within a budget per animation frame, so that however much is
 // waiting, no task of the page keeps it from reading keys for longer than a frame.
 
+/** Work per frame when frames come on time; the rest of a frame is the browser's, for input and painting. */
+export const BUDGET_MS = 8;
+/** Work per frame at most, however late the frame. */
+export const MOST_BUDGET_MS = 24;
+/** Frames this close together count as on time (60 Hz, give or take). */
+const ON_TIME_MS = 20;
+
+/**
+ * The budget of a frame's slice, from the time since the frame before. Frames come late when the
+ * compositor is slow (software rendering on a busy machine): a fixed budget would then leave the
+ * page idle most of the time while a flood waits, so a late frame's slice gets half the time that
+ * went by, within bounds. The first frame of a burst of work (nothing before it) gets the base.
+ */
+export function frameBudget(sinceLastFrame: number): number {
+  if (!(sinceLastFrame > ON_TIME_MS && sinceLastFrame < 1000)) return BUDGET_MS;
+  return Math.min(MOST_BUDGET_MS, Math.max(BUDGET_MS, sinceLastFrame / 2));
+}
+
 /** One job: does a slice of its work and says whether it is finished. */
 export type Job = () => boolean;
 
