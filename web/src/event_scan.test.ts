@@ -37,6 +37,54 @@ describe("reading an events message", () => {
   });
 });
 
+describe("reading a message a part at a time", () => {
+  const gmcp = '{"sink":"main","t":"gmcp","package":"Room.Info","data":{"exits":["n","s"]}}';
+  const long = message(...Array.from({ length: 7 }, (_, i) => [text(`linha ${i}`, '{"fg":65280}'), brk]).flat(), gmcp, text('fim "."'));
+
+  /** Reads the whole text `most` events at a time; gives the parts' sizes and their events. */
+  function inParts(json: string, most: number) {
+    const scanner = new EventScanner();
+    const cursor = scanner.begin(json)!;
+    const sizes: number[] = [];
+    const events: unknown[] = [];
+    while (!cursor.done && sizes.length < 100) {
+      const part = scanner.part(cursor, most)!;
+      sizes.push(part.length);
+      events.push(...part);
+    }
+    return { sizes, events };
+  }
+
+  it.each<{ name: string; json: string; most: number; sizes: number[] }>([
+    { name: "parts of one event", json: message(text("a"), brk, text("b")), most: 1, sizes: [1, 1, 1] },
+    { name: "parts of several, the last one shorter", json: long, most: 4, sizes: [4, 4, 4, 4] },
+    { name: "a part as long as the message", json: long, most: 16, sizes: [16] },
+    { name: "a part longer than the message", json: long, most: 1000, sizes: [16] },
+    { name: "no events", json: message(), most: 4, sizes: [] },
+  ])("$name: the same events as JSON.parse, in order", ({ json, most, sizes }) => {
+    const read = inParts(json, most);
+    expect(read.sizes).toEqual(sizes);
+    expect(read.events).toEqual((JSON.parse(json) as { events: unknown[] }).events);
+  });
+
+  it.each<{ name: string; json: string; good: number }>([
+    { name: "cut short", json: message(text("a"), brk, text("b")).slice(0, -20), good: 2 },
+    { name: "white space between items", json: message(text("a"), brk).replace("},{", "}, {"), good: 1 },
+  ])("$name: the parts before the fault are read, the rest is left to JSON.parse", ({ json, good }) => {
+    const scanner = new EventScanner();
+    const cursor = scanner.begin(json)!;
+    const read: unknown[] = [];
+    let part: unknown[] | null;
+    while (!cursor.done && (part = scanner.part(cursor, 1))) read.push(...part);
+    expect(read).toHaveLength(good);
+    expect(cursor.done).toBe(false);
+  });
+
+  it("a text of another kind is not begun", () => {
+    expect(new EventScanner().begin('{"kind":"connected"}')).toBeNull();
+  });
+});
+
 describe("the end of a JSON value", () => {
   it.each<{ text: string; at: number; end: number }>([
     { text: '{"a":"}"},', at: 0, end: 9 },

@@ -56,24 +56,55 @@ export function valueEnd(text: string, at: number): number {
   return -1;
 }
 
+/** Where the reading of one message stands: the index of its next item, or done. */
+export interface MessageCursor {
+  readonly text: string;
+  at: number;
+  done: boolean;
+}
+
 export class EventScanner {
   private readonly styles = new Map<string, TextStyle>();
 
   /** The events of an "events" message's text; null when the text is not laid out as expected. */
   scan(text: string): RoutedEvent[] | null {
+    const cursor = this.begin(text);
+    if (!cursor) return null;
+    const events: RoutedEvent[] = [];
+    while (!cursor.done) {
+      const part = this.part(cursor, Infinity);
+      if (!part) return null;
+      for (const event of part) events.push(event);
+    }
+    return events;
+  }
+
+  /** Starts reading an "events" message a part at a time; null when it is some other text. */
+  begin(text: string): MessageCursor | null {
     if (!text.startsWith(PREFIX)) return null;
+    const at = PREFIX.length;
+    if (text.charCodeAt(at) !== 0x5d) return { text, at, done: false };
+    return text.length === at + 2 && text.endsWith("]}") ? { text, at, done: true } : null;
+  }
+
+  /**
+   * The next events of a message, at most `most` of them, moving the cursor on; null when the
+   * rest is not laid out as expected (the events read so far were right: JSON.parse gives them too).
+   */
+  part(cursor: MessageCursor, most: number): RoutedEvent[] | null {
+    const events: RoutedEvent[] = [];
+    if (cursor.done) return events;
     try {
-      return this.items(text);
+      return this.items(cursor, most, events);
     } catch {
       return null;
     }
   }
 
-  private items(text: string): RoutedEvent[] | null {
-    const events: RoutedEvent[] = [];
-    let at = PREFIX.length;
-    if (text.charCodeAt(at) === 0x5d) return text.length === at + 2 && text.endsWith("]}") ? events : null;
-    for (;;) {
+  private items(cursor: MessageCursor, most: number, events: RoutedEvent[]): RoutedEvent[] | null {
+    const text = cursor.text;
+    let at = cursor.at;
+    while (events.length < most) {
       let next = -1;
       const main = text.startsWith(MAIN_HEAD, at);
       if (main && text.startsWith(BREAK, at)) {
@@ -89,9 +120,13 @@ export class EventScanner {
       }
       const c = text.charCodeAt(next);
       if (c === 0x2c) at = next + 1;
-      else if (c === 0x5d) return next + 2 === text.length && text.charCodeAt(next + 1) === 0x7d ? events : null;
-      else return null;
+      else if (c === 0x5d && next + 2 === text.length && text.charCodeAt(next + 1) === 0x7d) {
+        cursor.done = true;
+        break;
+      } else return null;
     }
+    cursor.at = at;
+    return events;
   }
 
   /** A main-stream text item at `at`: pushes it and gives the index past it, or -1. */

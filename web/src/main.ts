@@ -4,7 +4,7 @@
 
 import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
-import { EventScanner } from "./event_scan";
+import { EventScanner, type MessageCursor } from "./event_scan";
 import { END, Inbox } from "./inbox";
 import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
 import { InputHistory } from "./input/history";
@@ -21,6 +21,8 @@ import { startPanels, type PagePanels } from "./panels/page_panels";
 const DEFAULT_SCROLLBACK = 100_000;
 /** Message text the page takes ahead of what it has shown. */
 const INBOX_CHARS = 2_000_000;
+/** Events read from a message in one step of a slice. */
+const PART_EVENTS = 1024;
 
 function byId<T extends HTMLElement>(id: string): T {
   const element = document.getElementById(id);
@@ -97,6 +99,15 @@ function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: Conn
   }
 }
 
+/** A message's text parsed whole; null for one that is not JSON or of an unknown shape (dropped). */
+function parseMessage(text: string): ConnectionEvent | null {
+  try {
+    return asConnectionEvent(JSON.parse(text));
+  } catch {
+    return null;
+  }
+}
+
 function connect(bridge: QuorathBridge, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
   if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
   const own: Connection = { id: null, target: `${host}:${port}`, state: "idle" };
@@ -105,27 +116,42 @@ function connect(bridge: QuorathBridge, host: string, port: number, config: obje
   setState("connecting");
   // Messages wait as text and are read one at a time when the view has shown the ones before,
   // so that a flood is parsed a frame's worth at a time, not all in the task that delivered it.
+  // A flood's message holds a few thousand events: it is read a part at a time, so that reading
+  // one never takes a slice far past its budget.
   const inbox = new Inbox(INBOX_CHARS);
   const scanner = new EventScanner();
+  let reading: { cursor: MessageCursor; taken: number } | null = null;
   view.setSource({
     get waiting() {
-      return inbox.waiting;
+      return reading !== null || inbox.waiting;
     },
     next() {
-      const text = inbox.take();
-      if (text === undefined) return;
-      if (text === END) {
-        if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
-        return;
+      if (!reading) {
+        const text = inbox.take();
+        if (text === undefined) return;
+        if (text === END) {
+          if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
+          return;
+        }
+        const cursor = scanner.begin(text);
+        if (!cursor) {
+          const event = parseMessage(text);
+          if (event) onConnectionEvent(bridge, own, event);
+          return;
+        }
+        reading = { cursor, taken: 0 };
       }
-      const events = scanner.scan(text);
-      let event: ConnectionEvent | null = events && { kind: "events", events };
-      try {
-        event ??= asConnectionEvent(JSON.parse(text));
-      } catch {
-        // Not JSON: dropped like any message of an unknown shape.
+      const current = reading;
+      let events = scanner.part(current.cursor, PART_EVENTS);
+      if (events === null) {
+        // The rest is not laid out as expected: the whole text parsed, less the events already read.
+        const event = parseMessage(current.cursor.text);
+        events = event?.kind === "events" ? event.events.slice(current.taken) : [];
+        current.cursor.done = true;
       }
-      if (event) onConnectionEvent(bridge, own, event);
+      current.taken += events.length;
+      if (current.cursor.done) reading = null;
+      onConnectionEvent(bridge, own, { kind: "events", events });
     },
   });
   const onEvent = bridge.channel(
