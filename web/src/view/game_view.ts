@@ -10,6 +10,11 @@ import { LineFeed, NOTICE_STYLE, type LineListener, type ViewOp } from "./line_f
 import { SliceQueue, frameBudget, type WorkSource } from "./slices";
 import { TerminalView, type TerminalOptions } from "./terminal_view";
 
+/**
+ * How long work waits for a frame before it goes on without one: frames stall for whole tenths
+ * of a second on a busy machine (software compositing), often while the page itself is idle.
+ */
+const FRAME_WAIT_MS = 50;
 /** Events applied in one slice. */
 const SLICE_EVENTS = 512;
 
@@ -86,7 +91,7 @@ export class GameView {
       const budget = frameBudget(now - this.lastFrame);
       this.lastFrame = now;
       this.apply(budget);
-    });
+    }, FRAME_WAIT_MS);
   }
 
   private apply(budget: number): void {
