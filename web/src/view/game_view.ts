@@ -1,7 +1,7 @@
 // The main window's game view: the session's main stream drawn by a terminal view, with hooks
 // for whatever acts on lines before they are shown (triggers) and for the client's own messages.
-// Events are applied in batches, a few milliseconds of work per animation frame, so that a flood
-// never keeps the page from reading keys.
+// Events are applied in batches, a few milliseconds of work per animation frame (or per short
+// wait, when frames are late), so that a flood never keeps the page from reading keys.
 
 import type { SessionEvent, TextStyle } from "../events";
 import type { ScrollAction } from "./viewport";
