@@ -1,5 +1,6 @@
 #include "platform/gtk/page_channels.hpp"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -73,7 +74,7 @@ void PageChannels::drain() {
   }
   if (batch.empty()) return;
   std::string heads = "[";
-  std::string texts;
+  std::size_t text_bytes = 0;
   for (Item& item : batch) {
     if (heads.size() > 1) heads += ",";
     heads += "[" + std::to_string(item.channel);
@@ -84,16 +85,26 @@ void PageChannels::drain() {
         g_free(valid);
       }
       heads += "," + std::to_string(*item.sequence) + "," + std::to_string(utf16_length(item.text));
-      texts += item.text;
+      text_bytes += item.text.size();
     }
     heads += "]";
   }
   heads += "]";
+  // The texts back to back, copied once, straight into the buffer that the argument takes over:
+  // each further copy of a call's megabyte is time taken from the event-loop thread, which also
+  // puts the page's frames on screen.
+  auto* texts = static_cast<char*>(g_malloc(text_bytes + 1));
+  std::size_t at = 0;
+  for (const Item& item : batch) {
+    if (!item.sequence) continue;
+    std::memcpy(texts + at, item.text.data(), item.text.size());
+    at += item.text.size();
+  }
+  texts[at] = '\0';
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "heads", g_variant_new_string(heads.c_str()));
-  g_variant_builder_add(&arguments, "{sv}", "texts",
-                        g_variant_new_take_string(g_strndup(texts.data(), texts.size())));
+  g_variant_builder_add(&arguments, "{sv}", "texts", g_variant_new_take_string(texts));
   // One call at a time: the next batch goes when the page has taken this one, so that the page
   // is never handed more than it asks for.
   auto* self = new std::shared_ptr<PageChannels>(shared_from_this());
