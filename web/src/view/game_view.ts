@@ -1,7 +1,9 @@
 // The main window's game view: the session's main stream drawn by a terminal view, with hooks
 // for whatever acts on lines before they are shown (triggers) and for the client's own messages.
-// Events are applied in batches, a few milliseconds of work per animation frame (or per short
-// wait, when frames are late), so that a flood never keeps the page from reading keys.
+// Events are applied in batches, a few milliseconds of work per animation frame, so that a flood
+// never keeps the page from reading keys. Work waits for the frames (a timer stands in only after
+// 250 ms, for a hidden window): slices run from a timer while frames are late, even 8 ms ones every
+// 50 ms, keep the first frames of a fresh page's flood from coming for half a second and more.
 
 import type { SessionEvent, TextStyle } from "../events";
 import type { ScrollAction } from "./viewport";
@@ -10,11 +12,6 @@ import { LineFeed, NOTICE_STYLE, type LineListener, type ViewOp } from "./line_f
 import { SliceQueue, frameBudget, type WorkSource } from "./slices";
 import { TerminalView, type TerminalOptions } from "./terminal_view";
 
-/**
- * How long work waits for a frame before it goes on without one: frames stall for whole tenths
- * of a second on a busy machine (software compositing), often while the page itself is idle.
- */
-const FRAME_WAIT_MS = 50;
 /** Events applied in one slice. */
 const SLICE_EVENTS = 512;
 
@@ -91,7 +88,7 @@ export class GameView {
       const budget = frameBudget(now - this.lastFrame);
       this.lastFrame = now;
       this.apply(budget);
-    }, FRAME_WAIT_MS);
+    });
   }
 
   private apply(budget: number): void {
