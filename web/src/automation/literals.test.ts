@@ -29,4 +29,58 @@ describe("LiteralFinder", () => {
     expect([...own.scan("an orc")]).toEqual([3, -1]);
     expect([...own.scan("an elfo")]).toEqual([-1, 3]);
   });
+
+  describe("scanCased", () => {
+    // One pass must find what three scans find in the line as it is, lower-cased and upper-cased.
+    const plainLiterals = ["orc", "Cão", "ão", "a", "😀x", "a\0b"];
+    const lowerLiterals = ["cão", "ação", "ãç", "é", "élfo", "straße", "×2", "ÿes"];
+    const upperLiterals = ["CÃO", "AÇÃO", "ÉLFO", "SS", "Ÿ", "Μ", "÷ 2", "É"];
+    const expectSameAsThreeScans = (text: string, expectCased: boolean) => {
+      const lists = [plainLiterals, lowerLiterals, upperLiterals];
+      const finders = lists.map((literals) => new LiteralFinder(literals));
+      const cased = LiteralFinder.scanCased(text, finders[0], finders[1], finders[2]);
+      expect(cased).toBe(expectCased);
+      if (!cased) return;
+      [text, text.toLowerCase(), text.toUpperCase()].forEach((seen, k) => {
+        const reference = new LiteralFinder(lists[k]);
+        expect([...finders[k].found]).toEqual([...reference.scan(seen)]);
+        const hits = (f: LiteralFinder) => [...f.hits.subarray(0, f.hitCount)];
+        expect(hits(finders[k])).toEqual(hits(reference));
+      });
+    };
+
+    it.each([
+      ["accented Portuguese", "A AÇÃO do cão É élfica, Ação!", true],
+      ["mixed case", "CãO, cÃo e Cão ÉlFo", true],
+      ["characters with no case", "× 2 ÷ 2 ×2", true],
+      ["a NUL character", "a\0b orc", true],
+      ["shorter than three characters", "Ão", true],
+      ["empty", "", true],
+      ["µ, whose upper case leaves Latin-1", "5 µs cão", false],
+      ["ß, whose upper case is two letters", "Straße do cão", false],
+      ["ÿ, whose upper case leaves Latin-1", "ÿes CÃO", false],
+      ["µ alone", "µ", false],
+      ["a character beyond Latin-1 at the end", "o cão €", false],
+      ["a lower case that changes the length", "İ orc", false],
+      ["a surrogate pair", "um cão 😀x", false],
+      ["a lone surrogate", "cão \ud83d", false],
+    ])("%s", (_name, text, cased) => expectSameAsThreeScans(text, cased));
+
+    it("folds every Latin-1 character as the engine does, or leaves the line to it", () => {
+      for (let c = 0; c < 256; c++) {
+        const ch = String.fromCharCode(c);
+        const text = `a${ch}B${ch}${ch}c`;
+        const finders = [text, text.toLowerCase(), text.toUpperCase()].map((seen) => new LiteralFinder([seen.slice(1, 4), seen.slice(3)]));
+        const cased = LiteralFinder.scanCased(text, finders[0], finders[1], finders[2]);
+        expect(cased, `U+${c.toString(16)}`).toBe(![0xb5, 0xdf, 0xff].includes(c));
+        if (cased) for (const finder of finders) expect([...finder.found], `U+${c.toString(16)}`).toEqual([1, 3]);
+      }
+    });
+
+    it("takes absent finders", () => {
+      const lower = new LiteralFinder(["cão"]);
+      expect(LiteralFinder.scanCased("O CÃO", null, lower, null)).toBe(true);
+      expect([...lower.found]).toEqual([2]);
+    });
+  });
 });

@@ -70,6 +70,54 @@ describe("TriggerMatcher", () => {
     expect(outcome?.firings.map((f) => [f.start, f.end]) ?? []).toEqual(ranges);
   });
 
+  describe("the same firings on lines it cases itself and on those left to the engine", () => {
+    const fields: Partial<Trigger>[] = [
+      { pattern: "cão" },
+      { pattern: "AÇÃO", ignoreCase: true },
+      { pattern: "élfo", ignoreCase: true },
+      { pattern: "straße", ignoreCase: true },
+      { pattern: "ÿ", ignoreCase: true },
+      { pattern: "µs", ignoreCase: true },
+      { pattern: "Ç", ignoreCase: true },
+      { pattern: "o (\\w+) ÉLFO", regex: true, ignoreCase: true },
+      { pattern: "ação\\b", regex: true, ignoreCase: true },
+      { pattern: "STRASSE", regex: true, ignoreCase: true },
+      { pattern: "^Cão", regex: true },
+      { pattern: "😀x", ignoreCase: true },
+    ];
+    const triggers = fields.map((more, i) => trigger(more.pattern!, { send: "say $0" }, { ...more, id: `t${i}` }));
+    const matcher = new TriggerMatcher(triggers, null);
+    // What each trigger does on its own, found the plain way.
+    const reference = (line: string) =>
+      triggers.flatMap((t) => {
+        if (t.regex) {
+          const found = new RegExp(t.pattern, t.ignoreCase ? "i" : "").exec(line);
+          return found ? [[t.id, found.index, found.index + found[0].length, `say ${found[0]}`]] : [];
+        }
+        const seen = t.ignoreCase ? line.toLowerCase() : line;
+        const at = seen.indexOf(t.ignoreCase ? t.pattern.toLowerCase() : t.pattern);
+        if (at < 0) return [];
+        const [start, end] = seen.length === line.length ? [at, at + t.pattern.length] : [0, line.length];
+        return [[t.id, start, end, `say ${line.slice(start, end)}`]];
+      });
+
+    it.each([
+      ["accented Portuguese", "Cão: a AÇÃO do élfo"],
+      ["mixed case", "o Guarda ÉlFo e a aÇãO"],
+      ["µ", "5 µs e 5 µS, cão"],
+      ["ß", "STRAßE e straße do cão"],
+      ["ÿ", "ÿ e Ÿ, Cão"],
+      ["beyond Latin-1", "Cão € o anão ÉLFO"],
+      ["a surrogate pair", "o cão 😀X e 😀x"],
+      ["a lower case that changes the length", "İ a AÇÃO do cão"],
+      ["nothing", "a road"],
+    ])("%s", (_name, line) => {
+      const outcome = matcher.match(line, ";");
+      const firings = outcome?.firings.map((f) => [f.trigger.id, f.start, f.end, ...f.commands]) ?? [];
+      expect(firings).toEqual(reference(line));
+    });
+  });
+
   it("splits the commands at the separator it is given each time", () => {
     const matcher = new TriggerMatcher([trigger("orc", { send: "kill $0;look|flee" })], null);
     expect(matcher.match("an orc", ";")?.commands).toEqual(["kill orc", "look|flee"]);

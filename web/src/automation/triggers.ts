@@ -94,6 +94,7 @@ const NOTHING_FOUND = new Int32Array(0);
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
   private readonly finders: Finder[];
+  private readonly byCasing: Record<Casing, LiteralFinder | null> = { text: null, folded: null, upper: null };
   /** Regular expressions with no text to look for first: they run on every line. */
   private readonly always: number[] = [];
   /** The active triggers to try on the line being matched (those whose text is in it). */
@@ -129,7 +130,7 @@ export class TriggerMatcher {
       }
     }
     this.finders = [...finders.values()];
-    for (const finder of this.finders) finder.scan = new LiteralFinder(finder.literals);
+    for (const finder of this.finders) this.byCasing[finder.casing] = finder.scan = new LiteralFinder(finder.literals);
     this.candidates = new Uint8Array(this.active.length);
   }
 
@@ -144,12 +145,17 @@ export class TriggerMatcher {
     let sameLength = true;
     const candidates = this.candidates;
     let any = false;
+    // Most lines are Latin-1, whose case the finders can fold as they read: one pass instead of three.
+    const cased = LiteralFinder.scanCased(text, this.byCasing.text, this.byCasing.folded, this.byCasing.upper);
     for (const finder of this.finders) {
-      // Upper case for the regular expressions, as they compare letters that way when they ignore case.
-      const seen = finder.casing === "text" ? text : finder.casing === "folded" ? text.toLowerCase() : text.toUpperCase();
-      if (finder.casing === "folded") sameLength = seen.length === text.length;
       const scan = finder.scan!;
-      finder.found = scan.scan(seen);
+      if (!cased) {
+        // Upper case for the regular expressions, as they compare letters that way when they ignore case.
+        const seen = finder.casing === "text" ? text : finder.casing === "folded" ? text.toLowerCase() : text.toUpperCase();
+        if (finder.casing === "folded") sameLength = seen.length === text.length;
+        scan.scan(seen);
+      }
+      finder.found = scan.found;
       for (let k = 0; k < scan.hitCount; k++) candidates[finder.owners[scan.hits[k]]] = 1;
       any ||= scan.hitCount > 0;
     }
