@@ -146,7 +146,8 @@ export class TriggerMatcher {
     const candidates = this.candidates;
     let any = false;
     // Most lines are Latin-1, whose case the finders can fold as they read: one pass instead of three.
-    const cased = LiteralFinder.scanCased(text, this.byCasing.text, this.byCasing.folded, this.byCasing.upper);
+    const { text: plain, folded, upper } = this.byCasing;
+    const cased = (folded !== null || upper !== null) && LiteralFinder.scanCased(text, plain, folded, upper);
     for (const finder of this.finders) {
       const scan = finder.scan!;
       if (!cased) {
