@@ -151,7 +151,6 @@ class Desktop:
 
     def __enter__(self):
         self.display = self._start_xvfb()
-        port = free_port()
         env = dict(os.environ)
         env.update({
             "DISPLAY": self.display,
@@ -167,12 +166,45 @@ class Desktop:
             os.makedirs(env[key], mode=0o700, exist_ok=True)
         self.env = env
         self.driver_log = open(os.path.join(self.home, "driver.log"), "wb")
-        driver = subprocess.Popen([DRIVER, f"--port={port}"], env=env, stdout=self.driver_log,
-                                  stderr=subprocess.STDOUT)
-        self.processes.append(driver)
+        self.driver = None
+        self._start_driver()
+        return self
+
+    def _start_driver(self):
+        port = free_port()
+        self.driver = subprocess.Popen([DRIVER, f"--port={port}"], env=self.env, stdout=self.driver_log,
+                                       stderr=subprocess.STDOUT)
+        self.processes.append(self.driver)
         self.base = f"http://127.0.0.1:{port}"
         wait_until(lambda: request("GET", f"{self.base}/status").get("ready"), "WebKitWebDriver to start")
-        return self
+
+    def _restart_driver(self):
+        """A driver whose session start hung is replaced, with any copy of the program it started."""
+        self._kill_programs()
+        self.processes.remove(self.driver)
+        self.driver.kill()
+        self.driver.wait()
+        self._start_driver()
+
+    def _kill_programs(self):
+        for pid in self.program_pids():
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
+        wait_until(lambda: not self.program_pids(), "the stopped program to go", seconds=10)
+
+    def _report_programs(self, what):
+        """Says on the test's output what the program's copies were doing, for a hang's record."""
+        for pid in self.program_pids():
+            try:
+                with open(f"/proc/{pid}/status") as f:
+                    state = next((line.strip() for line in f if line.startswith("State:")), "")
+                with open(f"/proc/{pid}/wchan") as f:
+                    wchan = f.read().strip()
+            except OSError:
+                continue
+            print(f"{what}: program {pid} {state} waiting in {wchan or '-'}", flush=True)
 
     def _start_xvfb(self):
         for number in range(90 + os.getpid() % 50, 400):
@@ -195,7 +227,15 @@ class Desktop:
         """Starts the program through a new WebDriver session and waits for its page."""
         capabilities = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {
             "binary": self.program, "args": ["--automation", *extra_args]}}}}
-        value = request("POST", f"{self.base}/session", capabilities)
+        try:
+            value = request("POST", f"{self.base}/session", capabilities)
+        except (TimeoutError, urllib.error.URLError) as error:
+            # WebKitWebDriver has been seen to hang once in a few hundred session starts on a busy
+            # machine. Its record is kept on the output; a second hang fails the test.
+            print(f"the driver's session start hung ({error!r}); starting a new driver", flush=True)
+            self._report_programs("at the hang")
+            self._restart_driver()
+            value = request("POST", f"{self.base}/session", capabilities)
         self.session = Session(self.base, value["sessionId"])
         self.session.wait_for_page()
         return self.session
@@ -214,7 +254,7 @@ class Desktop:
         try:
             wait_until(lambda: not self.program_pids(), "the program to exit after its window closed", seconds=10)
         except Failure:
-            pass
+            self._report_programs("still running 10 s after its window closed (the session ends it)")
         try:
             request("DELETE", f"{self.base}/session/{session.id}")
         except Exception:
