@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { LiteralFinder } from "./literals";
+import { CasedScan, LiteralFinder } from "./literals";
 
 describe("LiteralFinder", () => {
   // Each literal's position must be what indexOf gives, however the literals share buckets.
@@ -30,7 +30,7 @@ describe("LiteralFinder", () => {
     expect([...own.scan("an elfo")]).toEqual([-1, 3]);
   });
 
-  describe("scanCased", () => {
+  describe("CasedScan", () => {
     // One pass must find what three scans find in the line as it is, lower-cased and upper-cased.
     const plainLiterals = ["orc", "Cão", "ão", "a", "😀x", "a\0b"];
     const lowerLiterals = ["cão", "ação", "ãç", "é", "élfo", "straße", "×2", "ÿes"];
@@ -38,7 +38,7 @@ describe("LiteralFinder", () => {
     const expectSameAsThreeScans = (text: string, expectCased: boolean) => {
       const lists = [plainLiterals, lowerLiterals, upperLiterals];
       const finders = lists.map((literals) => new LiteralFinder(literals));
-      const cased = LiteralFinder.scanCased(text, finders[0], finders[1], finders[2]);
+      const cased = new CasedScan(finders[0], finders[1], finders[2]).scan(text);
       expect(cased).toBe(expectCased);
       if (!cased) return;
       [text, text.toLowerCase(), text.toUpperCase()].forEach((seen, k) => {
@@ -71,7 +71,7 @@ describe("LiteralFinder", () => {
         const ch = String.fromCharCode(c);
         const text = `a${ch}B${ch}${ch}c`;
         const finders = [text, text.toLowerCase(), text.toUpperCase()].map((seen) => new LiteralFinder([seen.slice(1, 4), seen.slice(3)]));
-        const cased = LiteralFinder.scanCased(text, finders[0], finders[1], finders[2]);
+        const cased = new CasedScan(finders[0], finders[1], finders[2]).scan(text);
         expect(cased, `U+${c.toString(16)}`).toBe(![0xb5, 0xdf, 0xff].includes(c));
         if (cased) for (const finder of finders) expect([...finder.found], `U+${c.toString(16)}`).toEqual([1, 3]);
       }
@@ -79,7 +79,7 @@ describe("LiteralFinder", () => {
 
     it("takes absent finders", () => {
       const lower = new LiteralFinder(["cão"]);
-      expect(LiteralFinder.scanCased("O CÃO", null, lower, null)).toBe(true);
+      expect(new CasedScan(null, lower, null).scan("O CÃO")).toBe(true);
       expect([...lower.found]).toEqual([2]);
     });
   });

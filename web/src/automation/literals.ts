@@ -26,6 +26,23 @@ for (let c = 0; c < 256; c++) {
   SAME_LATIN1[c] = kept ? c : 0;
   KEPT[c] = kept ? 1 : 0;
 }
+/**
+ * One letter for a character, its lower and its upper case alike (the lower case of its upper
+ * case), or NOT_KEPT: a place of a line whose three characters fold to a bucket no literal of any
+ * casing folds to holds none of them.
+ */
+const NOT_KEPT = 0xffff;
+const FOLD_LATIN1 = new Uint16Array(256);
+for (let c = 0; c < 256; c++) FOLD_LATIN1[c] = KEPT[c] === 1 ? LOWER_LATIN1[UPPER_LATIN1[c]] : NOT_KEPT;
+
+function foldedBucket(literal: string, at: number): number {
+  const a = literal.charCodeAt(at);
+  const b = literal.charCodeAt(at + 1);
+  const c = literal.charCodeAt(at + 2);
+  if (a > 255 || b > 255 || c > 255) return -1;
+  const [fa, fb, fc] = [FOLD_LATIN1[a], FOLD_LATIN1[b], FOLD_LATIN1[c]];
+  return fa === NOT_KEPT || fb === NOT_KEPT || fc === NOT_KEPT ? -1 : bucketOf(fa, fb, fc);
+}
 
 /** Whether `literal` is at `at` in `text` once `text` is cased by `table`. */
 function startsWithCased(text: string, at: number, literal: string, table: Uint16Array): boolean {
@@ -51,7 +68,7 @@ export class LiteralFinder {
   private readonly heads = new Int32Array(BUCKETS + 1);
   private readonly members: Int32Array;
   /** A bit for each bucket that has literals: most of a line's places are turned away by these few bytes. */
-  private readonly occupied = new Uint8Array(BUCKETS / 8);
+  readonly occupied = new Uint8Array(BUCKETS / 8);
   /** Where each literal was found by the last scan: what `scan` returns. */
   readonly found: Int32Array;
   /** The literals the last scan found, by index, in the order found: `hits[0]` to `hits[hitCount - 1]`. */
@@ -105,8 +122,13 @@ export class LiteralFinder {
     return found;
   }
 
+  /** The literals of three characters or more, which are looked for by their first three. */
+  longLiterals(): string[] {
+    return this.literals.filter((literal) => literal.length >= 3);
+  }
+
   /** Clears the last scan's results and finds the short literals; the number of hits. */
-  private scanSingles(text: string, table: Uint16Array, cased: boolean): number {
+  scanSingles(text: string, table: Uint16Array, cased: boolean): number {
     const { found, literals, single, hits } = this;
     found.fill(-1);
     let count = 0;
@@ -119,52 +141,8 @@ export class LiteralFinder {
     return count;
   }
 
-  /**
-   * The scans of `text` as it is, lower-cased and upper-cased, by the three finders (null for
-   * none), in one reading of the line. Only for lines of Latin-1 characters whose case stays in
-   * Latin-1: false, with the finders' results to be thrown away, for any other line.
-   */
-  static scanCased(text: string, plain: LiteralFinder | null, lower: LiteralFinder | null, upper: LiteralFinder | null): boolean {
-    const p = plain ?? EMPTY;
-    const l = lower ?? EMPTY;
-    const u = upper ?? EMPTY;
-    const length = text.length;
-    for (let k = 0; k < length && k < 2; k++) if (KEPT[text.charCodeAt(k)] !== 1) return false;
-    let pCount = p.scanSingles(text, SAME_LATIN1, false);
-    let lCount = l.scanSingles(text, LOWER_LATIN1, true);
-    let uCount = u.scanSingles(text, UPPER_LATIN1, true);
-    let p1 = text.charCodeAt(0);
-    let p2 = text.charCodeAt(1);
-    let l1 = LOWER_LATIN1[p1];
-    let l2 = LOWER_LATIN1[p2];
-    let u1 = UPPER_LATIN1[p1];
-    let u2 = UPPER_LATIN1[p2];
-    for (let at = 0; at < length - 2; at++) {
-      const p3 = text.charCodeAt(at + 2);
-      if (KEPT[p3] !== 1) return false;
-      const l3 = LOWER_LATIN1[p3];
-      const u3 = UPPER_LATIN1[p3];
-      let bucket = bucketOf(p1, p2, p3);
-      if ((p.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) pCount = p.compareAt(text, at, bucket, pCount, SAME_LATIN1);
-      bucket = bucketOf(l1, l2, l3);
-      if ((l.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) lCount = l.compareAt(text, at, bucket, lCount, LOWER_LATIN1);
-      bucket = bucketOf(u1, u2, u3);
-      if ((u.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) uCount = u.compareAt(text, at, bucket, uCount, UPPER_LATIN1);
-      p1 = p2;
-      p2 = p3;
-      l1 = l2;
-      l2 = l3;
-      u1 = u2;
-      u2 = u3;
-    }
-    p.hitCount = pCount;
-    l.hitCount = lCount;
-    u.hitCount = uCount;
-    return true;
-  }
-
   /** Compares the literals of `bucket` with the cased text at `at`; the number of hits after. */
-  private compareAt(text: string, at: number, bucket: number, count: number, table: Uint16Array): number {
+  compareAt(text: string, at: number, bucket: number, count: number, table: Uint16Array): number {
     const { found, literals, heads, members, hits } = this;
     const end = heads[bucket + 1];
     for (let m = heads[bucket]; m < end; m++) {
@@ -179,3 +157,67 @@ export class LiteralFinder {
 }
 
 const EMPTY = new LiteralFinder(NO_LITERALS);
+
+/**
+ * Scans of a line as it is, lower-cased and upper-cased, by three finders (null for none), in one
+ * reading of the line. Each place is first looked up once, its three characters folded, in a
+ * bitmap of the folded starts of all three finders' literals; only the rare places found there
+ * are looked up in each finder.
+ */
+export class CasedScan {
+  private readonly plain: LiteralFinder;
+  private readonly lower: LiteralFinder;
+  private readonly upper: LiteralFinder;
+  private readonly occupied = new Uint8Array(BUCKETS / 8);
+
+  constructor(plain: LiteralFinder | null, lower: LiteralFinder | null, upper: LiteralFinder | null) {
+    this.plain = plain ?? EMPTY;
+    this.lower = lower ?? EMPTY;
+    this.upper = upper ?? EMPTY;
+    for (const finder of [this.plain, this.lower, this.upper])
+      for (const literal of finder.longLiterals()) {
+        const bucket = foldedBucket(literal, 0);
+        if (bucket >= 0) this.occupied[bucket >> 3] |= 1 << (bucket & 7);
+      }
+  }
+
+  /**
+   * Only for lines of Latin-1 characters whose case stays in Latin-1: false, with the finders'
+   * results to be thrown away, for any other line.
+   */
+  scan(text: string): boolean {
+    const { plain: p, lower: l, upper: u, occupied } = this;
+    const length = text.length;
+    for (let k = 0; k < length && k < 2; k++) if (KEPT[text.charCodeAt(k)] !== 1) return false;
+    let pCount = p.scanSingles(text, SAME_LATIN1, false);
+    let lCount = l.scanSingles(text, LOWER_LATIN1, true);
+    let uCount = u.scanSingles(text, UPPER_LATIN1, true);
+    let p1 = text.charCodeAt(0);
+    let p2 = text.charCodeAt(1);
+    let f1 = FOLD_LATIN1[p1];
+    let f2 = FOLD_LATIN1[p2];
+    for (let at = 0; at < length - 2; at++) {
+      const p3 = text.charCodeAt(at + 2);
+      if (p3 > 255) return false;
+      const f3 = FOLD_LATIN1[p3];
+      if (f3 === NOT_KEPT) return false;
+      const folded = bucketOf(f1, f2, f3);
+      if ((occupied[folded >> 3] & (1 << (folded & 7))) !== 0) {
+        let bucket = bucketOf(p1, p2, p3);
+        if ((p.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) pCount = p.compareAt(text, at, bucket, pCount, SAME_LATIN1);
+        bucket = bucketOf(LOWER_LATIN1[p1], LOWER_LATIN1[p2], LOWER_LATIN1[p3]);
+        if ((l.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) lCount = l.compareAt(text, at, bucket, lCount, LOWER_LATIN1);
+        bucket = bucketOf(UPPER_LATIN1[p1], UPPER_LATIN1[p2], UPPER_LATIN1[p3]);
+        if ((u.occupied[bucket >> 3] & (1 << (bucket & 7))) !== 0) uCount = u.compareAt(text, at, bucket, uCount, UPPER_LATIN1);
+      }
+      p1 = p2;
+      p2 = p3;
+      f1 = f2;
+      f2 = f3;
+    }
+    p.hitCount = pCount;
+    l.hitCount = lCount;
+    u.hitCount = uCount;
+    return true;
+  }
+}

@@ -4,7 +4,7 @@ import type { SettingsStore } from "../settings/store";
 import { recolour, type GameLine } from "../view/styled_line";
 import { AliasExpander } from "./aliases";
 import type { AutomationStore } from "./store";
-import { TriggerMatcher, type LineOutcome } from "./triggers";
+import { TriggerMatcher } from "./triggers";
 
 export interface AutomationEffects {
   send(commands: string[]): void;
@@ -37,17 +37,20 @@ export class Automation {
     return this.expander.expandLine(line, this.settings.settings.input.separator);
   }
 
-  /** Matches one completed line, gags or recolours it, and carries out its sends, sounds and beeps. */
-  line(line: GameLine): LineOutcome | null {
+  /**
+   * Matches one completed line, gags or recolours it, and carries out its sends, sounds and beeps;
+   * says whether any trigger fired.
+   */
+  line(line: GameLine): boolean {
     this.matcher ??= new TriggerMatcher(this.store.document.triggers, this.world, new Set(this.store.document.disabledGroups));
-    const outcome = this.matcher.match(line.text, this.settings.settings.input.separator);
-    if (outcome === null) return null;
-    if (outcome.gag) line.gagged = true;
-    else recolour(line, outcome.highlights);
-    if (outcome.commands.length > 0) this.effects.send(outcome.commands);
-    if (outcome.sounds.length > 0) for (const sound of new Set(outcome.sounds)) this.effects.playSound(sound);
-    if (outcome.beep) this.effects.beep();
-    return outcome;
+    const effects = this.matcher.effectsOf(line.text, this.settings.settings.input.separator);
+    if (effects === null) return false;
+    if (effects.gag) line.gagged = true;
+    else if (effects.paints.length > 0) recolour(line, effects.paints);
+    if (effects.commands.length > 0) this.effects.send([...effects.commands]);
+    if (effects.sounds.length > 0) for (const sound of new Set(effects.sounds)) this.effects.playSound(sound);
+    if (effects.beep) this.effects.beep();
+    return true;
   }
 
   private rebuild(): void {

@@ -124,6 +124,24 @@ describe("TriggerMatcher", () => {
     expect(matcher.match("an orc", "|")?.commands).toEqual(["kill orc;look", "flee"]);
   });
 
+  it("gives a line's effects alone as the outcome has them, each line's without the line's before", () => {
+    const effectsMatcher = new TriggerMatcher(triggers, "quorath", new Set(["pvp"]));
+    const lines = ["orc tells you", "Ana chega.", "buy spam now", "You see a road.", "danger, an orc", "Ana chega."];
+    for (const line of lines) {
+      const outcome = matcher.match(line, ";");
+      const effects = effectsMatcher.effectsOf(line, ";");
+      if (outcome === null) expect(effects, line).toBeNull();
+      else
+        expect({ ...effects, paints: [...effects!.paints] }, line).toEqual({
+          gag: outcome.gag,
+          beep: outcome.beep,
+          paints: outcome.highlights,
+          commands: outcome.commands,
+          sounds: outcome.sounds,
+        });
+    }
+  });
+
   it("a highlight that sets no colour paints nothing", () => {
     const outcome = new TriggerMatcher([trigger("x", { highlight: { fg: null, bg: null, wholeLine: false } })], null).match("x", ";");
     expect(outcome?.highlights).toEqual([]);

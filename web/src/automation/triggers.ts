@@ -1,6 +1,7 @@
 // Triggers: a pattern matched on each completed line of game text, with what to do when it fires.
 
-import { LiteralFinder } from "./literals";
+import type { Recolour } from "../view/styled_line";
+import { CasedScan, LiteralFinder } from "./literals";
 import { compileRegex, requiredLiteral, splitCommands, substitute } from "./patterns";
 
 export interface Highlight {
@@ -63,6 +64,16 @@ export interface LineOutcome {
   beep: boolean;
 }
 
+/** What the triggers that fired on a line do together, without the firings themselves. */
+export interface LineEffects {
+  gag: boolean;
+  beep: boolean;
+  /** In the order to apply them; later ones paint over earlier ones. */
+  paints: Recolour[];
+  commands: string[];
+  sounds: string[];
+}
+
 interface ActiveTrigger {
   trigger: Trigger;
   needle?: string;
@@ -94,11 +105,14 @@ const NOTHING_FOUND = new Int32Array(0);
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
   private readonly finders: Finder[];
-  private readonly byCasing: Record<Casing, LiteralFinder | null> = { text: null, folded: null, upper: null };
+  /** Null when no trigger ignores case: the line is then read as it is. */
+  private readonly cased: CasedScan | null = null;
   /** Regular expressions with no text to look for first: they run on every line. */
   private readonly always: number[] = [];
   /** The active triggers to try on the line being matched (those whose text is in it). */
   private readonly candidates: Uint8Array;
+  private readonly effects: LineEffects = { gag: false, beep: false, paints: [], commands: [], sounds: [] };
+  private readonly paintPool: Recolour[] = [];
 
   /** The enabled triggers of `world` (and of every world) whose group is not switched off, in list order. */
   constructor(triggers: readonly Trigger[], world: string | null, disabledGroups: ReadonlySet<string> = new Set()) {
@@ -130,7 +144,9 @@ export class TriggerMatcher {
       }
     }
     this.finders = [...finders.values()];
-    for (const finder of this.finders) this.byCasing[finder.casing] = finder.scan = new LiteralFinder(finder.literals);
+    for (const finder of this.finders) finder.scan = new LiteralFinder(finder.literals);
+    const of = (casing: Casing) => finders.get(casing)?.scan ?? null;
+    if (finders.has("folded") || finders.has("upper")) this.cased = new CasedScan(of("text"), of("folded"), of("upper"));
     this.candidates = new Uint8Array(this.active.length);
   }
 
@@ -140,14 +156,28 @@ export class TriggerMatcher {
 
   /** Null when no trigger fires: the common case costs no allocation. */
   match(text: string, separator: string): LineOutcome | null {
-    let outcome: LineOutcome | null = null;
+    const firings: Firing[] = [];
+    const effects = this.collect(text, separator, firings);
+    if (effects === null) return null;
+    const { gag, beep, paints, commands, sounds } = effects;
+    return { firings, gag, highlights: paints.map((paint) => ({ ...paint })), commands: [...commands], sounds: [...sounds], beep };
+  }
+
+  /**
+   * What the triggers that fire on a line do, or null when none fires. The object and its arrays
+   * are the matcher's own, reused by the next line: a flood's lines allocate nothing for them.
+   */
+  effectsOf(text: string, separator: string): LineEffects | null {
+    return this.collect(text, separator, null);
+  }
+
+  private collect(text: string, separator: string, firings: Firing[] | null): LineEffects | null {
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
     let sameLength = true;
     const candidates = this.candidates;
     let any = false;
     // Most lines are Latin-1, whose case the finders can fold as they read: one pass instead of three.
-    const { text: plain, folded, upper } = this.byCasing;
-    const cased = (folded !== null || upper !== null) && LiteralFinder.scanCased(text, plain, folded, upper);
+    const cased = this.cased !== null && this.cased.scan(text);
     for (const finder of this.finders) {
       const scan = finder.scan!;
       if (!cased) {
@@ -162,6 +192,8 @@ export class TriggerMatcher {
     }
     for (const k of this.always) candidates[k] = 1;
     if (!any && this.always.length === 0) return null;
+    const effects = this.effects;
+    let fired = false;
     // In list order: later highlights paint over earlier ones.
     for (let k = 0; k < candidates.length; k++) {
       if (candidates[k] === 0) continue;
@@ -182,30 +214,40 @@ export class TriggerMatcher {
         start = found.index;
         end = start + found[0].length;
       }
-      outcome ??= { firings: [], gag: false, highlights: [], commands: [], sounds: [], beep: false };
+      if (!fired) {
+        fired = true;
+        effects.gag = effects.beep = false;
+        effects.paints.length = effects.commands.length = effects.sounds.length = 0;
+      }
       const { actions } = trigger;
       const parts = this.sendParts(active, separator);
-      let commands: string[] = [];
+      let commands: string[] | null = null;
       if (parts.length > 0) {
         const args: (string | undefined)[] = found ? [...found] : [text.slice(start, end)];
         commands = parts.map((part) => substitute(part, args, args.slice(1).join(" "), found?.groups));
-        outcome.commands.push(...commands);
+        effects.commands.push(...commands);
       }
-      outcome.firings.push({ trigger, start, end, commands });
-      if (actions.gag) outcome.gag = true;
-      if (actions.beep) outcome.beep = true;
-      if (actions.sound) outcome.sounds.push(actions.sound);
+      firings?.push({ trigger, start, end, commands: commands ?? [] });
+      if (actions.gag) effects.gag = true;
+      if (actions.beep) effects.beep = true;
+      if (actions.sound) effects.sounds.push(actions.sound);
       if (actions.highlight && (actions.highlight.fg !== null || actions.highlight.bg !== null)) {
         const whole = actions.highlight.wholeLine || start === end;
-        outcome.highlights.push({
-          start: whole ? 0 : start,
-          end: whole ? text.length : end,
-          fg: actions.highlight.fg,
-          bg: actions.highlight.bg,
-        });
+        const paint = this.paint(effects.paints.length);
+        paint.start = whole ? 0 : start;
+        paint.end = whole ? text.length : end;
+        paint.fg = actions.highlight.fg;
+        paint.bg = actions.highlight.bg;
+        effects.paints.push(paint);
       }
     }
-    return outcome;
+    return fired ? effects : null;
+  }
+
+  /** The reused recolouring at `index` of a line's paints. */
+  private paint(index: number): Recolour {
+    while (this.paintPool.length <= index) this.paintPool.push({ start: 0, end: 0, fg: null, bg: null });
+    return this.paintPool[index];
   }
 
   /** The trigger's commands before substitution: none when it sends nothing. */
