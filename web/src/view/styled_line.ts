@@ -26,7 +26,9 @@ export interface GameLine extends StyledLine {
 const STYLE_KEYS = ["fg", "bg", "bold", "italic", "underline", "strike"] as const;
 
 export function sameStyle(a: TextStyle, b: TextStyle): boolean {
-  return a === b || STYLE_KEYS.every((key) => a[key] === b[key]);
+  if (a === b) return true;
+  for (const key of STYLE_KEYS) if (a[key] !== b[key]) return false;
+  return true;
 }
 
 /** Appends text in a style, joining the last run when the style is the same. */
@@ -69,18 +71,39 @@ export interface Recolour {
  */
 export function recolour(line: StyledLine, paints: readonly Recolour[]): void {
   const length = line.text.length;
-  const bounds: number[] = [];
+  const bounds = BOUNDS;
+  bounds.length = 0;
   for (const paint of paints) {
     const start = Math.max(0, paint.start);
     const end = Math.min(length, paint.end);
     if (start < end) insertSorted(insertSorted(bounds, start), end);
   }
   if (bounds.length === 0) return;
-  splitAt(line, bounds, (at, style) => {
-    for (const paint of paints) if (at >= paint.start && at < paint.end && paint.start < paint.end) style = recoloured(style, paint.fg, paint.bg);
-    return style;
-  });
+  // As splitAt does it, without a function for each piece; unchanged runs are kept as they are.
+  const old = line.runs;
+  const runs: StyleRun[] = [];
+  let style = PLAIN;
+  let run: StyleRun | null = null;
+  let next = 0;
+  let bound = 0;
+  for (;;) {
+    const at = Math.min(next < old.length ? old[next].start : Infinity, bound < bounds.length ? bounds[bound] : Infinity);
+    if (at >= length) break;
+    while (next < old.length && old[next].start <= at) style = (run = old[next++]).style;
+    while (bound < bounds.length && bounds[bound] <= at) bound++;
+    let piece = style;
+    for (let k = 0; k < paints.length; k++) {
+      const paint = paints[k];
+      if (at >= paint.start && at < paint.end) piece = recoloured(piece, paint.fg, paint.bg);
+    }
+    const last = runs.length > 0 ? runs[runs.length - 1] : null;
+    if (last === null || !sameStyle(last.style, piece)) runs.push(run !== null && run.start === at && run.style === piece ? run : { start: at, style: piece });
+  }
+  line.runs = runs;
 }
+
+/** The bounds of the line being recoloured. */
+const BOUNDS: number[] = [];
 
 /** A line has a few paints: keeping their bounds in order as they come beats sorting them. */
 function insertSorted(sorted: number[], value: number): number[] {
@@ -120,18 +143,31 @@ function splitAt(line: StyledLine, bounds: readonly number[], styleOf: (at: numb
 // colours: the same colours on the same style give the same object, which the style table knows.
 const recolours = new WeakMap<TextStyle, Map<number, TextStyle>>();
 
+// A flood recolours a few styles over and over: the last ones found are looked up first, by identity.
+const RECENT = 16;
+const recentStyles: (TextStyle | null)[] = new Array<TextStyle | null>(RECENT).fill(null);
+const recentKeys = new Float64Array(RECENT);
+const recentMade: TextStyle[] = new Array<TextStyle>(RECENT).fill(PLAIN);
+let recentNext = 0;
+
 function recoloured(style: TextStyle, fg: number | null, bg: number | null): TextStyle {
   if (fg === null && bg === null) return style;
-  const frozen = Object.isFrozen(style);
   const key = (fg ?? -1) + 1 + ((bg ?? -1) + 1) * 0x2000000;
+  for (let k = 0; k < RECENT; k++) if (recentStyles[k] === style && recentKeys[k] === key) return recentMade[k];
+  const frozen = Object.isFrozen(style);
   let known = frozen ? recolours.get(style) : undefined;
-  const found = known?.get(key);
-  if (found) return found;
-  const made = { ...style, ...(fg !== null && { fg }), ...(bg !== null && { bg }) };
-  if (!frozen) return made;
-  Object.freeze(made);
-  if (!known) recolours.set(style, (known = new Map()));
-  known.set(key, made);
+  let made = known?.get(key);
+  if (made === undefined) {
+    made = { ...style, ...(fg !== null && { fg }), ...(bg !== null && { bg }) };
+    if (!frozen) return made;
+    Object.freeze(made);
+    if (!known) recolours.set(style, (known = new Map()));
+    known.set(key, made);
+  }
+  recentStyles[recentNext] = style;
+  recentKeys[recentNext] = key;
+  recentMade[recentNext] = made;
+  recentNext = (recentNext + 1) % RECENT;
   return made;
 }
 
