@@ -77,6 +77,20 @@ describe("LiteralFinder", () => {
       }
     });
 
+    it("forgets the lines before, also those it left to the engine halfway", () => {
+      const lists = [["orc", "a"], ["cão", "é"], ["ÉLFO", "É"]];
+      const finders = lists.map((literals) => new LiteralFinder(literals));
+      const scan = new CasedScan(finders[0], finders[1], finders[2]);
+      for (const [text, cased] of [["a orc, o cão élfo", true], ["xyz", true], ["orc CÃO ÉLFO µ", false], ["xyz", true], ["o élfo € orc", false], ["um orc", true]] as const) {
+        expect(scan.scan(text), text).toBe(cased);
+        if (!cased) continue;
+        [text, text.toLowerCase(), text.toUpperCase()].forEach((seen, k) => {
+          expect([...finders[k].found], text).toEqual(lists[k].map((literal) => seen.indexOf(literal)));
+          expect(finders[k].hitCount, text).toBe(lists[k].filter((literal) => seen.includes(literal)).length);
+        });
+      }
+    });
+
     it("takes absent finders", () => {
       const lower = new LiteralFinder(["cão"]);
       expect(new CasedScan(null, lower, null).scan("O CÃO")).toBe(true);

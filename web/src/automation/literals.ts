@@ -76,7 +76,7 @@ export class LiteralFinder {
   hitCount = 0;
 
   constructor(private readonly literals: readonly string[]) {
-    this.found = new Int32Array(literals.length);
+    this.found = new Int32Array(literals.length).fill(-1);
     this.hits = new Int32Array(literals.length);
     const bucketed: number[][] = Array.from({ length: BUCKETS }, () => []);
     literals.forEach((literal, i) => {
@@ -130,7 +130,9 @@ export class LiteralFinder {
   /** Clears the last scan's results and finds the short literals; the number of hits. */
   scanSingles(text: string, table: Uint16Array, cased: boolean): number {
     const { found, literals, single, hits } = this;
-    found.fill(-1);
+    // Only the last scan's hits are anything but -1.
+    for (let k = 0; k < this.hitCount; k++) found[hits[k]] = -1;
+    this.hitCount = 0;
     let count = 0;
     for (let k = 0; k < single.length; k++) {
       const i = single[k];
@@ -198,9 +200,9 @@ export class CasedScan {
     let f2 = FOLD_LATIN1[p2];
     for (let at = 0; at < length - 2; at++) {
       const p3 = text.charCodeAt(at + 2);
-      if (p3 > 255) return false;
+      if (p3 > 255) return CasedScan.stop(p, pCount, l, lCount, u, uCount);
       const f3 = FOLD_LATIN1[p3];
-      if (f3 === NOT_KEPT) return false;
+      if (f3 === NOT_KEPT) return CasedScan.stop(p, pCount, l, lCount, u, uCount);
       const folded = bucketOf(f1, f2, f3);
       if ((occupied[folded >> 3] & (1 << (folded & 7))) !== 0) {
         let bucket = bucketOf(p1, p2, p3);
@@ -215,9 +217,14 @@ export class CasedScan {
       f1 = f2;
       f2 = f3;
     }
+    return !CasedScan.stop(p, pCount, l, lCount, u, uCount);
+  }
+
+  /** Keeps the finders' counts of hits, which the next scan clears by; false. */
+  private static stop(p: LiteralFinder, pCount: number, l: LiteralFinder, lCount: number, u: LiteralFinder, uCount: number): false {
     p.hitCount = pCount;
     l.hitCount = lCount;
     u.hitCount = uCount;
-    return true;
+    return false;
   }
 }
