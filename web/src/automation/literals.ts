@@ -78,19 +78,21 @@ export class LiteralFinder {
   constructor(private readonly literals: readonly string[]) {
     this.found = new Int32Array(literals.length).fill(-1);
     this.hits = new Int32Array(literals.length);
-    const bucketed: number[][] = Array.from({ length: BUCKETS }, () => []);
-    literals.forEach((literal, i) => {
-      if (literal.length < 3) this.single.push(i);
-      else bucketed[bucketOf(literal.charCodeAt(0), literal.charCodeAt(1), literal.charCodeAt(2))].push(i);
+    // Counted into place, bucket by bucket and in list order within one: no list for each bucket.
+    const buckets = literals.map((literal) => (literal.length < 3 ? -1 : bucketOf(literal.charCodeAt(0), literal.charCodeAt(1), literal.charCodeAt(2))));
+    const heads = this.heads;
+    buckets.forEach((bucket, i) => {
+      if (bucket < 0) this.single.push(i);
+      else heads[bucket + 1] += 1;
     });
+    for (let bucket = 0; bucket < BUCKETS; bucket++) heads[bucket + 1] += heads[bucket];
     this.members = new Int32Array(literals.length - this.single.length);
-    let at = 0;
-    bucketed.forEach((members, bucket) => {
-      this.heads[bucket] = at;
-      if (members.length > 0) this.occupied[bucket >> 3] |= 1 << (bucket & 7);
-      for (const i of members) this.members[at++] = i;
+    const next = heads.slice(0, BUCKETS);
+    buckets.forEach((bucket, i) => {
+      if (bucket < 0) return;
+      this.members[next[bucket]++] = i;
+      this.occupied[bucket >> 3] |= 1 << (bucket & 7);
     });
-    this.heads[BUCKETS] = at;
   }
 
   /**

@@ -111,6 +111,8 @@ export class TriggerMatcher {
   private readonly always: number[] = [];
   /** The active triggers to try on the line being matched (those whose text is in it). */
   private readonly candidates: Uint8Array;
+  /** Their indices, `order[0]` to `order[count - 1]`: a line has a few among many triggers. */
+  private readonly order: Int32Array;
   private readonly effects: LineEffects = { gag: false, beep: false, paints: [], commands: [], sounds: [] };
   private readonly paintPool: Recolour[] = [];
 
@@ -148,6 +150,7 @@ export class TriggerMatcher {
     const of = (casing: Casing) => finders.get(casing)?.scan ?? null;
     if (finders.has("folded") || finders.has("upper")) this.cased = new CasedScan(of("text"), of("folded"), of("upper"));
     this.candidates = new Uint8Array(this.active.length);
+    this.order = new Int32Array(this.active.length);
   }
 
   get size(): number {
@@ -174,8 +177,8 @@ export class TriggerMatcher {
   private collect(text: string, separator: string, firings: Firing[] | null): LineEffects | null {
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
     let sameLength = true;
-    const candidates = this.candidates;
-    let any = false;
+    const { candidates, order } = this;
+    let count = 0;
     // Most lines are Latin-1, whose case the finders can fold as they read: one pass instead of three.
     const cased = this.cased !== null && this.cased.scan(text);
     for (const finder of this.finders) {
@@ -187,16 +190,28 @@ export class TriggerMatcher {
         scan.scan(seen);
       }
       finder.found = scan.found;
-      for (let k = 0; k < scan.hitCount; k++) candidates[finder.owners[scan.hits[k]]] = 1;
-      any ||= scan.hitCount > 0;
+      for (let k = 0; k < scan.hitCount; k++) {
+        const owner = finder.owners[scan.hits[k]];
+        if (candidates[owner] === 0) order[count++] = owner;
+        candidates[owner] = 1;
+      }
     }
-    for (const k of this.always) candidates[k] = 1;
-    if (!any && this.always.length === 0) return null;
+    for (const k of this.always) {
+      if (candidates[k] === 0) order[count++] = k;
+      candidates[k] = 1;
+    }
+    if (count === 0) return null;
+    // In list order: later highlights paint over earlier ones.
+    for (let k = 1; k < count; k++) {
+      const index = order[k];
+      let at = k;
+      for (; at > 0 && order[at - 1] > index; at--) order[at] = order[at - 1];
+      order[at] = index;
+    }
     const effects = this.effects;
     let fired = false;
-    // In list order: later highlights paint over earlier ones.
-    for (let k = 0; k < candidates.length; k++) {
-      if (candidates[k] === 0) continue;
+    for (let c = 0; c < count; c++) {
+      const k = order[c];
       candidates[k] = 0;
       const active = this.active[k];
       const { trigger, needle, regex, finder, slot } = active;
