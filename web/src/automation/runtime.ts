@@ -1,7 +1,7 @@
 // The triggers and aliases at work: rebuilt when they or the world change, applied to each line.
 
 import type { SettingsStore } from "../settings/store";
-import { recolour, type GameLine } from "../view/styled_line";
+import type { GameLine } from "../view/styled_line";
 import { AliasExpander } from "./aliases";
 import type { AutomationStore } from "./store";
 import { TriggerMatcher } from "./triggers";
@@ -46,7 +46,8 @@ export class Automation {
     const effects = this.matcher.effectsOf(line.text, this.settings.settings.input.separator);
     if (effects === null) return false;
     if (effects.gag) line.gagged = true;
-    else if (effects.paints.length > 0) recolour(line, effects.paints);
+    // Taken in as the line's record is made: its runs are not rebuilt.
+    else if (effects.paints.length > 0) line.paints = effects.paints.map((paint) => ({ ...paint }));
     if (effects.commands.length > 0) this.effects.send([...effects.commands]);
     if (effects.sounds.length > 0) for (const sound of new Set(effects.sounds)) this.effects.playSound(sound);
     if (effects.beep) this.effects.beep();

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { Scrollback, styleIdAt, toRecord } from "./scrollback";
+import { Scrollback, styleIdAt, toRecord, type LineRecord } from "./scrollback";
 import { StyleTable } from "./styles";
-import type { StyledLine } from "./styled_line";
+import { recolour, type Recolour, type StyledLine } from "./styled_line";
 
 const record = (text: string) => ({ text, styles: 0 });
 
@@ -67,6 +67,44 @@ describe("line records", () => {
     const rec = toRecord(line, table);
     expect(typeof rec.styles === "number").toBe(single);
     for (const [offset, style] of at) expect(table.get(styleIdAt(rec, offset))).toEqual(style);
+  });
+
+  describe("with recolourings taken in", () => {
+    const bold = Object.freeze({ bold: true });
+    const green = Object.freeze({ fg: 0x00ff00 });
+    const plain = Object.freeze({});
+    const lines: [string, () => StyledLine][] = [
+      ["three runs", () => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 3, style: plain }, { start: 6, style: green }], source: "game" })],
+      ["runs from past the start, one past the end", () => ({ text: "abcdefgh", runs: [{ start: 2, style: green }, { start: 5, style: bold }, { start: 9, style: green }], source: "game" })],
+      ["no runs", () => ({ text: "abcdefgh", runs: [], source: "game" })],
+      ["two runs at one place", () => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 0, style: green }], source: "game" })],
+    ];
+    const paint = (start: number, end: number, fg: number | null, bg: number | null = null): Recolour => ({ start, end, fg, bg });
+    const paintings: [string, Recolour[]][] = [
+      ["inside one run", [paint(1, 2, 1)]],
+      ["across every run", [paint(0, 8, 1)]],
+      ["past the end", [paint(5, 99, 1, 2)]],
+      ["overlapping, the later over the earlier", [paint(0, 8, 1), paint(2, 7, 2), paint(4, 5, null, 3)]],
+      ["the run's own colour", [paint(2, 4, 0x00ff00), paint(4, 6, 0x00ff00)]],
+      ["ranges sharing an edge", [paint(0, 3, 1), paint(3, 6, 1)]],
+      ["empty and reversed ranges", [paint(4, 4, 1), paint(6, 2, 1), paint(-3, 0, 1)]],
+      ["no colour", [paint(1, 5, null, null)]],
+      ["a background", [paint(0, 8, null, 5)]],
+    ];
+    it.each(lines.flatMap(([lineName, line]) => paintings.map(([name, paints]) => [`${lineName}, ${name}`, line, paints] as const)))(
+      "%s: the styles of the recoloured runs",
+      (_name, lineOf, paints) => {
+        const styles = new StyleTable();
+        const recoloured = lineOf();
+        recolour(recoloured, paints);
+        const [painted, reference] = [toRecord({ ...lineOf(), paints }, styles), toRecord(recoloured, styles)];
+        const idsOf = (rec: LineRecord) => [...rec.text].map((_, at) => styleIdAt(rec, at));
+        expect(idsOf(painted)).toEqual(idsOf(reference));
+        // No two pieces in a row of the same style.
+        const ids = typeof painted.styles === "number" ? [] : [...painted.styles].filter((_, k) => k % 2 === 1);
+        ids.forEach((id, k) => expect(id).not.toBe(ids[k - 1]));
+      },
+    );
   });
 
   it("interns equal styles once", () => {

@@ -1,7 +1,8 @@
 // The scrollback: a ring of compact line records with absolute line numbers, so that a position
 // in it stays put when the oldest lines drop out.
 
-import type { StyledLine } from "./styled_line";
+import type { TextStyle } from "../events";
+import { PLAIN, recoloured, type Recolour, type StyledLine } from "./styled_line";
 import { PLAIN_STYLE, type StyleTable } from "./styles";
 
 /** One line: its text and its styles, either one style id or pairs of (start, style id). */
@@ -11,6 +12,7 @@ export interface LineRecord {
 }
 
 export function toRecord(line: StyledLine, table: StyleTable): LineRecord {
+  if (line.paints && line.paints.length > 0) return paintedRecord(line, line.paints, table);
   const runs = line.runs.filter((run, i) => run.start < line.text.length && run.start !== line.runs[i + 1]?.start);
   if (runs.length === 0) return { text: line.text, styles: PLAIN_STYLE };
   if (runs.length === 1 && runs[0].start === 0) return { text: line.text, styles: table.intern(runs[0].style) };
@@ -27,6 +29,39 @@ export function toRecord(line: StyledLine, table: StyleTable): LineRecord {
     at += 2;
   }
   return { text: line.text, styles };
+}
+
+const PIECES: number[] = [];
+
+/** The record of a line with its recolourings taken in: the same as `toRecord` after `recolour`. */
+function paintedRecord(line: StyledLine, paints: readonly Recolour[], table: StyleTable): LineRecord {
+  const { text, runs } = line;
+  const length = text.length;
+  const pieces = PIECES;
+  pieces.length = 0;
+  let style: TextStyle = PLAIN;
+  let next = 0;
+  let lastId = -1;
+  for (let at = 0; at < length; ) {
+    while (next < runs.length && runs[next].start <= at) style = runs[next++].style;
+    let piece = style;
+    // The piece ends at the next run or the next edge of a paint, whichever comes first.
+    let end = next < runs.length ? Math.min(runs[next].start, length) : length;
+    for (let k = 0; k < paints.length; k++) {
+      const paint = paints[k];
+      if (at >= paint.start && at < paint.end) {
+        piece = recoloured(piece, paint.fg, paint.bg);
+        if (paint.end < end) end = paint.end;
+      } else if (paint.start > at && paint.start < end && paint.start < paint.end) end = paint.start;
+    }
+    const id = table.intern(piece);
+    if (id !== lastId) pieces.push(at, id);
+    lastId = id;
+    at = end;
+  }
+  if (pieces.length === 0) return { text, styles: PLAIN_STYLE };
+  if (pieces.length === 2) return { text, styles: pieces[1] };
+  return { text, styles: Uint32Array.from(pieces) };
 }
 
 /** The style id at a UTF-16 offset of a record. */

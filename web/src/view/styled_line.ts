@@ -16,6 +16,11 @@ export interface StyledLine {
   /** Sorted by start; the first starts at 0 when the line has text. */
   runs: StyleRun[];
   source: LineSource;
+  /**
+   * Recolourings over the runs, later ones over earlier ones, that the line's record takes in as
+   * it is made (what `recolour` would do to the runs), or none.
+   */
+  paints?: readonly Recolour[] | null;
 }
 
 /** A completed game line as a trigger sees it before it is shown; set `gagged` to hide it. */
@@ -114,7 +119,8 @@ function insertSorted(sorted: number[], value: number): number[] {
   return sorted;
 }
 
-const PLAIN: TextStyle = Object.freeze({});
+/** The style of text before a line's first run. */
+export const PLAIN: TextStyle = Object.freeze({});
 
 /**
  * Rebuilds the runs, cut also at the sorted offsets `bounds`: each piece gets `styleOf` its
@@ -150,7 +156,7 @@ const recentKeys = new Float64Array(RECENT);
 const recentMade: TextStyle[] = new Array<TextStyle>(RECENT).fill(PLAIN);
 let recentNext = 0;
 
-function recoloured(style: TextStyle, fg: number | null, bg: number | null): TextStyle {
+export function recoloured(style: TextStyle, fg: number | null, bg: number | null): TextStyle {
   if (fg === null && bg === null) return style;
   const key = (fg ?? -1) + 1 + ((bg ?? -1) + 1) * 0x2000000;
   for (let k = 0; k < RECENT; k++) if (recentStyles[k] === style && recentKeys[k] === key) return recentMade[k];
