@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { requiredLiteral } from "./patterns";
+import { requiredLiteral, requiredLiterals } from "./patterns";
 
 describe("requiredLiteral", () => {
   it.each([
@@ -28,11 +28,32 @@ describe("requiredLiteral", () => {
     const cases: [string, string][] = [
       ["colou?r", "color"], ["ab*c", "ac"], ["x+yz", "xxxyz"], ["(optional)? word", " word"],
       ["^(\\w+) chega\\.$", "Ana chega."], ["a{0}bc", "bc"], ["STRASSE", "straße"],
+      ["^\\[\\d+hp\\] .*\\bo42 (\\w+)", "[35hp] o o42 foge"], ["foo\\d+bar?", "foo12ba"], ["abc(de)?fgh", "abcfgh"],
     ];
     for (const [source, line] of cases) {
       const regex = new RegExp(source, "i");
       const literal = requiredLiteral(source);
       if (regex.test(line) && literal !== null) expect(line.toUpperCase()).toContain(literal.toUpperCase());
+      if (regex.test(line)) for (const each of requiredLiterals(source)) expect(line.toUpperCase(), source).toContain(each.toUpperCase());
     }
+  });
+});
+
+describe("requiredLiterals", () => {
+  it.each<[string, string[]]>([
+    ["orc", ["orc"]],
+    // The prompt that starts every line is looked for beside the rarer word.
+    ["^\\[\\d+hp\\] .*\\bo42 (\\w+)", ["hp] ", "o42 "]],
+    ["foo\\d+bar", ["foo", "bar"]],
+    ["fo\\d+bar", ["bar"]],
+    ["ab*c", ["a"]],
+    ["x+yz", ["yz"]],
+    ["abc.*abc", ["abc"]],
+    ["abc(de)?fgh", ["abc", "fgh"]],
+    ["a|b", []],
+    ["\\d+", []],
+    ["", []],
+  ])("%s", (source, expected) => {
+    expect(requiredLiterals(source)).toEqual(expected);
   });
 });

@@ -35,15 +35,36 @@ const CLASS_ESCAPES = new Set("dDwWsSbBnrtfv0123456789cxuk");
 /**
  * The longest run of plain characters that every match of the pattern must contain, or null
  * when none is certain. A line without it cannot match, so the pattern need not run on it.
- * Only the top level counts (a group may be optional); any alternation gives up.
  */
 export function requiredLiteral(source: string): string | null {
-  if (source.includes("|")) return null;
-  let best = "";
+  let best: string | null = null;
+  for (const run of requiredRuns(source)) if (best === null || run.length > best.length) best = run;
+  return best;
+}
+
+/**
+ * The texts a line must hold for the pattern to match it, to look for before running it: every
+ * required run of three characters or more (so that one common run, as the prompt that starts
+ * each line, does not make it run on every line), or else the longest; none when none is certain.
+ */
+export function requiredLiterals(source: string): string[] {
+  const runs = requiredRuns(source);
+  const long = runs.filter((run) => run.length >= 3);
+  const longest = requiredLiteral(source);
+  return long.length > 0 ? [...new Set(long)] : longest === null ? [] : [longest];
+}
+
+/**
+ * The runs of plain characters that every match of the pattern must contain, in order. Only the
+ * top level counts (a group may be optional); any alternation gives up.
+ */
+function requiredRuns(source: string): string[] {
+  if (source.includes("|")) return [];
+  const runs: string[] = [];
   let run = "";
   let depth = 0;
   const end = () => {
-    if (run.length > best.length) best = run;
+    if (run !== "") runs.push(run);
     run = "";
   };
   for (let i = 0; i < source.length; i += 1) {
@@ -92,5 +113,5 @@ export function requiredLiteral(source: string): string | null {
     } else run += literal;
   }
   end();
-  return best === "" ? null : best;
+  return runs;
 }

@@ -84,6 +84,8 @@ describe("TriggerMatcher", () => {
       { pattern: "STRASSE", regex: true, ignoreCase: true },
       { pattern: "^Cão", regex: true },
       { pattern: "😀x", ignoreCase: true },
+      { pattern: "cão.*ação", regex: true, ignoreCase: true },
+      { pattern: "^Cão: .*élfo$", regex: true },
     ];
     const triggers = fields.map((more, i) => trigger(more.pattern!, { send: "say $0" }, { ...more, id: `t${i}` }));
     const matcher = new TriggerMatcher(triggers, null);

@@ -2,7 +2,7 @@
 
 import type { Recolour } from "../view/styled_line";
 import { CasedScan, LiteralFinder } from "./literals";
-import { compileRegex, requiredLiteral, splitCommands, substitute } from "./patterns";
+import { compileRegex, requiredLiterals, splitCommands, substitute } from "./patterns";
 
 export interface Highlight {
   /** Colours as 0xRRGGBB, as in the game text's styles; null keeps the line's own. */
@@ -79,11 +79,13 @@ interface ActiveTrigger {
   needle?: string;
   regex?: RegExp;
   /**
-   * Where `needle` is looked for, or the text that every match of `regex` contains (upper-cased
-   * when it ignores case): its finder's positions, at `slot`.
+   * Where `needle` is looked for, or the first of the texts that every match of `regex` contains
+   * (upper-cased when it ignores case): its finder's positions, at `slot`.
    */
   finder?: Finder;
   slot: number;
+  /** How many texts must be found in a line for it to be tried there: none for those tried on every line. */
+  needs: number;
   /** The send action split into commands, for the separator they were split at. */
   sends?: { separator: string; parts: string[] };
 }
@@ -101,6 +103,8 @@ interface Finder {
 }
 
 const NOTHING_FOUND = new Int32Array(0);
+/** Texts looked for at most for one regular expression. */
+const MOST_LITERALS = 4;
 
 export class TriggerMatcher {
   private readonly active: ActiveTrigger[] = [];
@@ -109,9 +113,11 @@ export class TriggerMatcher {
   private readonly cased: CasedScan | null = null;
   /** Regular expressions with no text to look for first: they run on every line. */
   private readonly always: number[] = [];
-  /** The active triggers to try on the line being matched (those whose text is in it). */
+  /** For each active trigger, how many of its texts the line being matched holds. */
   private readonly candidates: Uint8Array;
-  /** Their indices, `order[0]` to `order[count - 1]`: a line has a few among many triggers. */
+  /** The triggers with any of their texts in the line, to set back to none after it. */
+  private readonly touched: Int32Array;
+  /** The triggers to try on the line (all their texts are in it), by index: a few among many. */
   private readonly order: Int32Array;
   private readonly effects: LineEffects = { gag: false, beep: false, paints: [], commands: [], sounds: [] };
   private readonly paintPool: Recolour[] = [];
@@ -131,18 +137,23 @@ export class TriggerMatcher {
       if (trigger.regex) {
         const compiled = compileRegex(trigger.pattern, trigger.ignoreCase);
         if (compiled.ok) {
-          const literal = requiredLiteral(trigger.pattern);
-          if (literal === null) {
+          // The longest few are enough to rule out most lines.
+          const literals = requiredLiterals(trigger.pattern)
+            .map((literal) => (trigger.ignoreCase ? literal.toUpperCase() : literal))
+            .sort((a, b) => b.length - a.length)
+            .slice(0, MOST_LITERALS)
+            .filter((literal, k, all) => all.indexOf(literal) === k);
+          if (literals.length === 0) {
             this.always.push(this.active.length);
-            this.active.push({ trigger, regex: compiled.regex, slot: -1 });
+            this.active.push({ trigger, regex: compiled.regex, slot: -1, needs: 0 });
           } else {
-            const required = trigger.ignoreCase ? literal.toUpperCase() : literal;
-            this.active.push({ trigger, regex: compiled.regex, ...lookFor(required, trigger.ignoreCase ? "upper" : "text") });
+            const looked = literals.map((literal) => lookFor(literal, trigger.ignoreCase ? "upper" : "text"));
+            this.active.push({ trigger, regex: compiled.regex, ...looked[0], needs: literals.length });
           }
         }
       } else if (trigger.pattern !== "") {
         const needle = trigger.ignoreCase ? trigger.pattern.toLowerCase() : trigger.pattern;
-        this.active.push({ trigger, needle, ...lookFor(needle, trigger.ignoreCase ? "folded" : "text") });
+        this.active.push({ trigger, needle, ...lookFor(needle, trigger.ignoreCase ? "folded" : "text"), needs: 1 });
       }
     }
     this.finders = [...finders.values()];
@@ -151,6 +162,7 @@ export class TriggerMatcher {
     if (finders.has("folded") || finders.has("upper")) this.cased = new CasedScan(of("text"), of("folded"), of("upper"));
     this.candidates = new Uint8Array(this.active.length);
     this.order = new Int32Array(this.active.length);
+    this.touched = new Int32Array(this.active.length);
   }
 
   get size(): number {
@@ -177,8 +189,9 @@ export class TriggerMatcher {
   private collect(text: string, separator: string, firings: Firing[] | null): LineEffects | null {
     // Folding case changes lengths only for a few letters; positions then fall back to the whole line.
     let sameLength = true;
-    const { candidates, order } = this;
+    const { candidates, order, touched } = this;
     let count = 0;
+    let touchedCount = 0;
     // Most lines are Latin-1, whose case the finders can fold as they read: one pass instead of three.
     const cased = this.cased !== null && this.cased.scan(text);
     for (const finder of this.finders) {
@@ -192,14 +205,12 @@ export class TriggerMatcher {
       finder.found = scan.found;
       for (let k = 0; k < scan.hitCount; k++) {
         const owner = finder.owners[scan.hits[k]];
-        if (candidates[owner] === 0) order[count++] = owner;
-        candidates[owner] = 1;
+        if (candidates[owner] === 0) touched[touchedCount++] = owner;
+        if (++candidates[owner] === this.active[owner].needs) order[count++] = owner;
       }
     }
-    for (const k of this.always) {
-      if (candidates[k] === 0) order[count++] = k;
-      candidates[k] = 1;
-    }
+    for (let k = 0; k < touchedCount; k++) candidates[touched[k]] = 0;
+    for (const k of this.always) order[count++] = k;
     if (count === 0) return null;
     // In list order: later highlights paint over earlier ones.
     for (let k = 1; k < count; k++) {
@@ -212,7 +223,6 @@ export class TriggerMatcher {
     let fired = false;
     for (let c = 0; c < count; c++) {
       const k = order[c];
-      candidates[k] = 0;
       const active = this.active[k];
       const { trigger, needle, regex, finder, slot } = active;
       let start: number;
