@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { onNextFrame } from "./frame";
+import { onNextFrame, whenIdle } from "./frame";
 
 describe("work for the next frame, or after a wait without one", () => {
   let frames: (() => void)[];
@@ -27,5 +27,33 @@ describe("work for the next frame, or after a wait without one", () => {
       if (now === frameAt) for (const frame of frames.splice(0)) frame();
     }
     expect(runs).toEqual([ranAt]);
+  });
+});
+
+describe("work for a moment the page is idle", () => {
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it.each<{ name: string; idleCallbacks: boolean; ranAt: number }>([
+    { name: "with idle callbacks, when the page is idle", idleCallbacks: true, ranAt: 30 },
+    { name: "without them, after a short timer", idleCallbacks: false, ranAt: 50 },
+  ])("$name", ({ idleCallbacks, ranAt }) => {
+    vi.useFakeTimers();
+    const asked: number[] = [];
+    if (idleCallbacks)
+      vi.stubGlobal("requestIdleCallback", (callback: () => void, options: { timeout: number }) => {
+        asked.push(options.timeout);
+        setTimeout(callback, 30);
+      });
+    const runs: number[] = [];
+    let now = 0;
+    whenIdle(() => runs.push(now), 500);
+    for (; now < 100; now++) vi.advanceTimersByTime(1);
+    expect(runs.length).toBe(1);
+    expect(runs[0]).toBeGreaterThanOrEqual(ranAt - 1);
+    expect(runs[0]).toBeLessThanOrEqual(ranAt);
+    expect(asked).toEqual(idleCallbacks ? [500] : []);
   });
 });

@@ -11,3 +11,14 @@ export function onNextFrame(run: () => void, fallbackMs = 250): void {
   requestAnimationFrame(once);
   setTimeout(once, fallbackMs);
 }
+
+/**
+ * Runs work when the page has nothing else to do, or after `timeoutMs` at the latest; without
+ * idle callbacks (not every engine has them), after a short timer.
+ */
+export function whenIdle(run: () => void, timeoutMs = 1000): void {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(() => run(), { timeout: timeoutMs });
+  else setTimeout(run, IDLE_FALLBACK_MS);
+}
+
+const IDLE_FALLBACK_MS = 50;

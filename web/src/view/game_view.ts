@@ -25,7 +25,7 @@ export class GameView {
   private lastFrame = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
-    this.terminal = new TerminalView(host, options);
+    this.terminal = new TerminalView(host, { ...options, warmUp: true });
   }
 
   /** Called for each completed line of game text before it is shown; it may gag or restyle it. */

@@ -4,7 +4,7 @@
 
 import { GlyphAtlas, type Variant } from "./atlas";
 import { DEFAULT_FAMILY, type FontMetrics, type FontSpec, type GlyphSource } from "./glyphs";
-import { onNextFrame } from "./frame";
+import { onNextFrame, whenIdle } from "./frame";
 import { findLinks, type LinkRange } from "./links";
 import { clearFrame, DEFAULT_PALETTE, fillBand, paintRow, type Frame, type Mark, type Palette } from "./paint";
 import { Scrollback, toRecord, type LineRecord } from "./scrollback";
@@ -14,6 +14,7 @@ import type { StyledLine } from "./styled_line";
 import { StyleTable } from "./styles";
 import { TextMirror } from "./text_mirror";
 import { Viewport, rowsUpTo, splitHeights, tailRows, type Position, type RowSource, type ScrollAction } from "./viewport";
+import { wantWarmGlyphs, warmRows } from "./warm";
 import { wrapLine } from "./wrap";
 
 export interface TerminalOptions {
@@ -26,6 +27,8 @@ export interface TerminalOptions {
   palette?: Palette;
   /** Called for a click on a web address in the text. */
   openLink?: (url: string) => void;
+  /** Readies glyphs and painting in idle time after each font is set (a view that floods). */
+  warmUp?: boolean;
 }
 
 /** Figures for the benchmark: what was painted and when. */
@@ -48,6 +51,8 @@ const PADDING = 4;
 const WHEEL_ROWS = 3;
 const WRAP_CACHE = 8192;
 const LINES_PAINT_MS = 50;
+/** Paints of warm rows, one per idle callback: enough for the engine to compile the paint path. */
+const WARM_PAINTS = 8;
 
 export class TerminalView {
   readonly element: HTMLElement;
@@ -185,6 +190,42 @@ export class TerminalView {
     for (let code = 33; code < 127; code++) this.atlas.mask(0, code);
     void this.atlas.flush().then(() => this.changed());
     this.layout();
+    if (this.options.warmUp) this.warm(request);
+  }
+
+  /**
+   * In idle time after a font is set: the rest of the warm glyphs in one batch, then a few paints
+   * of warm rows into the frame's pixels, which are never shown (every paint clears them first).
+   * Lines arriving meanwhile stop it: they warm the paint path themselves.
+   */
+  private warm(request: number): void {
+    const lines = this.stats.linesAdded;
+    const paint = (passes: number) =>
+      whenIdle(() => {
+        if (passes > 0 && request === this.fontRequest && lines === this.stats.linesAdded && this.warmPaint()) paint(passes - 1);
+      });
+    whenIdle(() => {
+      const atlas = this.atlas;
+      if (!atlas || request !== this.fontRequest) return;
+      if (wantWarmGlyphs(atlas)) void atlas.flush().then(() => paint(WARM_PAINTS));
+      else paint(WARM_PAINTS);
+    });
+  }
+
+  private warmPaint(): boolean {
+    const atlas = this.atlas;
+    const metrics = this.metrics;
+    const image = this.image;
+    if (!atlas || !metrics || !image) return false;
+    const frame: Frame = { pixels: new Uint32Array(image.data.buffer), width: image.width, height: image.height };
+    const decorations = { underlinePosition: metrics.underlinePosition, underlineThickness: metrics.underlineThickness };
+    const table = new StyleTable();
+    clearFrame(frame, this.palette);
+    warmRows(this.cols, this.rows, table).forEach((record, index) => {
+      const top = PADDING + index * atlas.cell.height;
+      paintRow(frame, { top, record, start: 0, end: record.text.length, marks: [] }, PADDING, atlas, table, this.palette, decorations, this.shownColour);
+    });
+    return true;
   }
 
   /** The CSS font of the view's text, for controls that should look the same (the input line). */
