@@ -19,8 +19,11 @@ import { startScreens, type ClientScreens } from "./worlds/screens";
 import { startPanels, type PagePanels } from "./panels/page_panels";
 
 const DEFAULT_SCROLLBACK = 100_000;
-/** Message text the page takes ahead of what it has shown. */
-const INBOX_CHARS = 2_000_000;
+/**
+ * Message text the page takes ahead of what it has shown (about four of a flood's messages): taking
+ * in more at once kept a fresh page's frames waiting while it copied them.
+ */
+const INBOX_CHARS = 1_000_000;
 /** Events read from a message in one step of a slice. */
 const PART_EVENTS = 1024;
 
