@@ -148,7 +148,7 @@ export function ConnectBar(props: ConnectBarProps) {
           </label>
           <label>
             Character{" "}
-            <input id="username" size={10} placeholder="for automatic login" value={world.character} disabled={props.active}
+            <input id="username" size={19} placeholder="for automatic login" value={world.character} disabled={props.active}
               onInput={(e) => edit((w) => void (w.character = (e.currentTarget as HTMLInputElement).value.trim()))} />
           </label>
           <label>
