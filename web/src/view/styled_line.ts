@@ -72,43 +72,23 @@ export interface Recolour {
 
 /**
  * Applies each recolouring over its range, later ones over earlier ones: the same runs as a
- * `restyle` for each in turn, but in one pass, and with shared styles for the shared ones.
+ * `restyle` for each in turn, but in one pass, and with shared styles for the shared ones. The
+ * game view takes a line's paints in as it makes the line's record (`toRecord`), to the same effect.
  */
 export function recolour(line: StyledLine, paints: readonly Recolour[]): void {
   const length = line.text.length;
-  const bounds = BOUNDS;
-  bounds.length = 0;
+  const bounds: number[] = [];
   for (const paint of paints) {
     const start = Math.max(0, paint.start);
     const end = Math.min(length, paint.end);
     if (start < end) insertSorted(insertSorted(bounds, start), end);
   }
   if (bounds.length === 0) return;
-  // As splitAt does it, without a function for each piece; unchanged runs are kept as they are.
-  const old = line.runs;
-  const runs: StyleRun[] = [];
-  let style = PLAIN;
-  let run: StyleRun | null = null;
-  let next = 0;
-  let bound = 0;
-  for (;;) {
-    const at = Math.min(next < old.length ? old[next].start : Infinity, bound < bounds.length ? bounds[bound] : Infinity);
-    if (at >= length) break;
-    while (next < old.length && old[next].start <= at) style = (run = old[next++]).style;
-    while (bound < bounds.length && bounds[bound] <= at) bound++;
-    let piece = style;
-    for (let k = 0; k < paints.length; k++) {
-      const paint = paints[k];
-      if (at >= paint.start && at < paint.end) piece = recoloured(piece, paint.fg, paint.bg);
-    }
-    const last = runs.length > 0 ? runs[runs.length - 1] : null;
-    if (last === null || !sameStyle(last.style, piece)) runs.push(run !== null && run.start === at && run.style === piece ? run : { start: at, style: piece });
-  }
-  line.runs = runs;
+  splitAt(line, bounds, (at, style) => {
+    for (const paint of paints) if (at >= paint.start && at < paint.end) style = recoloured(style, paint.fg, paint.bg);
+    return style;
+  });
 }
-
-/** The bounds of the line being recoloured. */
-const BOUNDS: number[] = [];
 
 /** A line has a few paints: keeping their bounds in order as they come beats sorting them. */
 function insertSorted(sorted: number[], value: number): number[] {
