@@ -99,10 +99,8 @@ interface Finder {
   /** The index in the active list of the trigger that looks for each literal. */
   owners: number[];
   scan: LiteralFinder | null;
-  found: Int32Array;
 }
 
-const NOTHING_FOUND = new Int32Array(0);
 /** Texts looked for at most for one regular expression. */
 const MOST_LITERALS = 4;
 
@@ -127,7 +125,7 @@ export class TriggerMatcher {
     const finders = new Map<Casing, Finder>();
     const lookFor = (literal: string, casing: Casing): { finder: Finder; slot: number } => {
       let finder = finders.get(casing);
-      if (!finder) finders.set(casing, (finder = { casing, literals: [], owners: [], scan: null, found: NOTHING_FOUND }));
+      if (!finder) finders.set(casing, (finder = { casing, literals: [], owners: [], scan: null }));
       finder.owners.push(this.active.length);
       return { finder, slot: finder.literals.push(literal) - 1 };
     };
@@ -202,7 +200,6 @@ export class TriggerMatcher {
         if (finder.casing === "folded") sameLength = seen.length === text.length;
         scan.scan(seen);
       }
-      finder.found = scan.found;
       for (let k = 0; k < scan.hitCount; k++) {
         const owner = finder.owners[scan.hits[k]];
         if (candidates[owner] === 0) touched[touchedCount++] = owner;
@@ -229,7 +226,7 @@ export class TriggerMatcher {
       let end: number;
       let found: RegExpExecArray | null = null;
       if (needle !== undefined) {
-        const at = finder!.found[slot];
+        const at = finder!.scan!.found[slot];
         const whole = trigger.ignoreCase && !sameLength;
         start = whole ? 0 : at;
         end = whole ? text.length : at + needle.length;
