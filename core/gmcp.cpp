@@ -93,44 +93,34 @@ std::string repair_json(std::string_view body) {
   return out;
 }
 
-const JsonValue* member(const JsonValue& value, std::string_view key) {
-  if (!value.is_object()) return nullptr;
-  const auto it = value.find(key);
-  return it == value.end() ? nullptr : &*it;
+// The decoded text of member `key`, when `json` is an object and that member a text.
+std::optional<std::string> text_member(std::string_view json, std::string_view key) {
+  const auto value = canonical_member(json, key);
+  if (!value) return std::nullopt;
+  std::string scratch;
+  const auto text = canonical_string(*value, scratch);
+  if (!text) return std::nullopt;
+  return std::string(*text);
 }
 
-const std::string* text_member(const JsonValue& value, std::string_view key) {
-  const JsonValue* found = member(value, key);
-  return found && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
-}
-
-JsonValue member_or_null(const JsonValue& value, std::string_view key) {
-  const JsonValue* found = member(value, key);
-  return found ? *found : JsonValue(nullptr);
-}
-
-void read_room_chars(Session& session, const JsonValue& data) {
+void read_room_chars(Session& session, std::string_view data) {
   session.mob_names.clear();
   session.player_names.clear();
-  if (!data.is_array()) return;
-  for (const JsonValue& item : data) {
-    const std::string* type = text_member(item, "type");
-    const std::string* name = text_member(item, "name");
-    if (!type || !name) continue;
-    if (*type == "mob") {
-      session.mob_names.push_back(to_lower_unicode(*name));
-    } else if (*type == "player") {
-      session.player_names.push_back(to_lower_unicode(*name));
-    }
-  }
+  for_each_canonical_item(data, [&](std::string_view item) {
+    const auto type = text_member(item, "type");
+    if (!type || (*type != "mob" && *type != "player")) return;
+    const auto name = text_member(item, "name");
+    if (!name) return;
+    (*type == "mob" ? session.mob_names : session.player_names).push_back(to_lower_unicode(*name));
+  });
 }
 
-void read_who_list(Session& session, const JsonValue& data) {
+void read_who_list(Session& session, std::string_view data) {
   std::vector<std::string> names;
-  if (const JsonValue* players = member(data, "players"); players && players->is_array()) {
-    for (const JsonValue& item : *players) {
-      if (const std::string* name = text_member(item, "name")) names.push_back(to_lower_unicode(*name));
-    }
+  if (const auto players = canonical_member(data, "players")) {
+    for_each_canonical_item(*players, [&](std::string_view item) {
+      if (const auto name = text_member(item, "name")) names.push_back(to_lower_unicode(*name));
+    });
   }
   session.who_list = std::move(names);
 }
@@ -174,10 +164,9 @@ bool first_letter_is_lower_case(std::string_view text) {
 
 // Whether a "say" was spoken by a non-player character, from what GMCP told of the room, the
 // user's character and the players online.
-bool spoken_by_non_player(const Session& session, const JsonValue& data) {
-  const std::string* talker_text = text_member(data, "talker");
-  const std::string talker =
-      strip_colour_codes(talker_text ? std::string_view(*talker_text) : std::string_view());
+bool spoken_by_non_player(const Session& session, std::string_view data) {
+  const std::optional<std::string> talker_text = text_member(data, "talker");
+  const std::string talker = strip_colour_codes(talker_text.value_or(std::string()));
   const std::string key = to_lower_unicode(trim_unicode_white_space(talker));
   if (contains(session.mob_names, key)) return true;
   if (key == session.own_name) return false;
@@ -188,22 +177,30 @@ bool spoken_by_non_player(const Session& session, const JsonValue& data) {
   return !contains(*session.who_list, key);
 }
 
-// The packages whose data the session reads; the data of every other package is only passed on.
-bool is_read_by_session(std::string_view package) {
-  constexpr std::string_view read[] = {"Room.Chars", "Char.Status", "Comm.Channel", "Quorath.Who.List",
-                                       "Comm.Channel.Text"};
-  return std::ranges::any_of(
-      read, [package](std::string_view name) { return equals_ignoring_ascii_case(package, name); });
-}
-
-void read_channel_text(Session& session, JsonValue& data) {
-  const std::string* channel = text_member(data, "channel");
-  if (!channel || *channel != "say" || !spoken_by_non_player(session, data)) {
-    route_comm_line(session, data);
+void read_channel_text(Session& session, std::string& data) {
+  const std::optional<std::string> channel = text_member(data, "channel");
+  if (channel != "say" || !spoken_by_non_player(session, data)) {
+    if (const auto text = text_member(data, "text")) route_comm_text(session, *text, channel);
     return;
   }
   // Shown in the main window only, marked for the page.
-  data["npc"] = true;
+  set_canonical_member(data, "npc", "true");
+}
+
+// Runs the handler of the package, if the session reads it, on its data's canonical text.
+void read_package(Session& session, std::string_view package, std::string& data) {
+  if (equals_ignoring_ascii_case(package, "Room.Chars")) {
+    read_room_chars(session, data);
+  } else if (equals_ignoring_ascii_case(package, "Char.Status")) {
+    if (const auto name = text_member(data, "name")) session.own_name = to_lower_unicode(*name);
+  } else if (equals_ignoring_ascii_case(package, "Comm.Channel")) {
+    if (const auto text = text_member(data, "msg"))
+      route_comm_text(session, *text, text_member(data, "chan"));
+  } else if (equals_ignoring_ascii_case(package, "Quorath.Who.List")) {
+    read_who_list(session, data);
+  } else if (equals_ignoring_ascii_case(package, "Comm.Channel.Text")) {
+    read_channel_text(session, data);
+  }
 }
 
 } // namespace
@@ -242,38 +239,15 @@ void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
   if (!is_valid_utf8(raw)) decoded = decode_utf8_lossy(data);
   const std::string_view text = decoded.empty() ? raw : std::string_view(decoded);
   const std::size_t space = text.find(' ');
-  std::string package(text.substr(0, space));
   const std::string_view body = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
   const std::string_view trimmed = trim_unicode_white_space(body);
-  if (!is_read_by_session(package)) {
-    GmcpEvent event{std::move(package), nullptr, {}};
-    event.data_json.reserve(trimmed.size());
-    if (session.gmcp_json.append(event.data_json, trimmed)) {
-      events.emplace_back(std::move(event));
-      return;
-    }
-    event.data = parse_gmcp_body(trimmed);
-    events.emplace_back(std::move(event));
-    return;
-  }
-  JsonValue value = parse_gmcp_body(trimmed);
-
-  if (equals_ignoring_ascii_case(package, "Room.Chars")) {
-    read_room_chars(session, value);
-  } else if (equals_ignoring_ascii_case(package, "Char.Status")) {
-    if (const std::string* name = text_member(value, "name")) session.own_name = to_lower_unicode(*name);
-  } else if (equals_ignoring_ascii_case(package, "Comm.Channel")) {
-    JsonValue message = JsonValue::object();
-    message["channel"] = member_or_null(value, "chan");
-    message["talker"] = member_or_null(value, "player");
-    message["text"] = member_or_null(value, "msg");
-    route_comm_line(session, message);
-  } else if (equals_ignoring_ascii_case(package, "Quorath.Who.List")) {
-    read_who_list(session, value);
-  } else if (equals_ignoring_ascii_case(package, "Comm.Channel.Text")) {
-    read_channel_text(session, value);
-  }
-  events.emplace_back(GmcpEvent{std::move(package), std::move(value)});
+  // The data is kept as its canonical text, written without a tree when the quick grammar
+  // covers it; the packages the session reads are read from that text too.
+  GmcpEvent event{std::string(text.substr(0, space)), nullptr, {}};
+  if (!session.gmcp_json.append(event.data_json, trimmed))
+    append_json_value(event.data_json, parse_gmcp_body(trimmed));
+  read_package(session, event.package, event.data_json);
+  events.emplace_back(std::move(event));
 }
 
 namespace {
@@ -294,15 +268,22 @@ void remember_comm_line(Session& session, std::string plain) {
 } // namespace
 
 void route_comm_line(Session& session, const JsonValue& message) {
-  const std::string* text = text_member(message, "text");
+  const auto text_of = [&](std::string_view key) -> const std::string* {
+    if (!message.is_object()) return nullptr;
+    const auto it = message.find(key);
+    return it != message.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+  };
+  const std::string* text = text_of("text");
   if (!text) return;
+  const std::string* channel = text_of("channel");
+  route_comm_text(session, *text, channel ? std::optional<std::string>(*channel) : std::nullopt);
+}
+
+void route_comm_text(Session& session, std::string_view text, const std::optional<std::string>& channel) {
   AnsiParser parser;
   std::vector<SessionEvent> parsed;
-  ansi_feed(parser, *text, parsed);
+  ansi_feed(parser, text, parsed);
 
-  const std::string* channel_name = text_member(message, "channel");
-  const std::optional<std::string> channel =
-      channel_name ? std::optional<std::string>(*channel_name) : std::nullopt;
   std::string plain;
   for (auto& event : parsed) {
     if (auto* run = std::get_if<TextEvent>(&event)) {

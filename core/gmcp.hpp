@@ -1,7 +1,9 @@
 #pragma once
 // GMCP (telnet option 201): the client's announcement, reading the server's messages, the
 // facts kept from a few packages, and routing of channel talk to the comm stream.
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +32,10 @@ void handle_gmcp_message(Session& session, std::span<const std::uint8_t> data,
 
 // Turns one channel message ({"channel", "talker", "text"}) into comm events.
 void route_comm_line(Session& session, const JsonValue& message);
+
+// The same for a message whose text and channel name are known: its text as comm events of that
+// channel.
+void route_comm_text(Session& session, std::string_view text, const std::optional<std::string>& channel);
 
 // Parses one JSON value; a failure is repaired once (control characters inside strings
 // escaped) and otherwise gives null.

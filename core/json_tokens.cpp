@@ -72,14 +72,6 @@ bool is_plain_text_byte(unsigned char byte) {
 
 } // namespace
 
-void skip_json_space(std::string_view text, std::size_t& pos) {
-  while (pos < text.size()) {
-    const char c = text[pos];
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-    ++pos;
-  }
-}
-
 std::optional<std::string_view> read_json_text(std::string_view text, std::size_t& pos,
                                                std::string& scratch) {
   const std::size_t start = ++pos;
@@ -102,20 +94,29 @@ std::optional<std::string_view> read_json_text(std::string_view text, std::size_
 }
 
 std::optional<JsonWholeNumber> read_json_whole_number(std::string_view text, std::size_t& pos) {
-  const std::size_t start = pos;
+  const auto end = json_whole_number_end(text, pos);
+  if (!end) return std::nullopt;
   JsonWholeNumber number;
-  number.negative = pos < text.size() && text[pos] == '-';
-  if (number.negative) ++pos;
-  const std::size_t digits = pos;
-  while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
-  const std::size_t count = pos - digits;
-  if (count == 0 || (text[digits] == '0' && (count > 1 || number.negative))) return std::nullopt;
-  if (pos < text.size() && (text[pos] == '.' || text[pos] == 'e' || text[pos] == 'E')) return std::nullopt;
-  const char* first = text.data() + start;
-  const char* last = text.data() + pos;
+  number.negative = text[pos] == '-';
+  const std::size_t digits = pos + (number.negative ? 1 : 0);
+  if (*end - digits <= json_digits_in_range) {
+    std::uint64_t value = 0;
+    for (std::size_t i = digits; i < *end; ++i)
+      value = 10 * value + static_cast<unsigned char>(text[i] - '0');
+    if (number.negative) {
+      number.signed_value = -static_cast<std::int64_t>(value);
+    } else {
+      number.unsigned_value = value;
+    }
+    pos = *end;
+    return number;
+  }
+  const char* first = text.data() + pos;
+  const char* last = text.data() + *end;
   const auto result = number.negative ? std::from_chars(first, last, number.signed_value)
                                       : std::from_chars(first, last, number.unsigned_value);
   if (result.ec != std::errc() || result.ptr != last) return std::nullopt;
+  pos = *end;
   return number;
 }
 

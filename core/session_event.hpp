@@ -70,9 +70,9 @@ struct InputMaskedEvent {
   bool operator==(const InputMaskedEvent&) const = default;
 };
 
-// One GMCP message: the package name as received and its data. Data that the session does not
-// read itself is kept as its compact JSON text in `data_json`, and `data` is then unused; the
-// JSON tree is built only for the packages the session reads.
+// One GMCP message: the package name as received and its data. The session keeps the data as its
+// compact JSON text in `data_json` (object keys sorted, as the JSON writer writes a value), and
+// `data` is then unused; an event made elsewhere may carry a tree in `data` instead.
 struct GmcpEvent {
   std::string package;
   JsonValue data;

@@ -202,7 +202,7 @@ TEST(GmcpMessage, SayFromNonPlayersStaysInTheMainWindow) {
         session, std::span(reinterpret_cast<const std::uint8_t*>(message.data()), message.size()), events);
     ASSERT_EQ(events.size(), 1u);
     const auto& gmcp = std::get<GmcpEvent>(events[0]);
-    EXPECT_EQ(gmcp.data["npc"], row.non_player);
+    EXPECT_EQ(gmcp_data(gmcp)["npc"], row.non_player);
     EXPECT_EQ(session.comm_events.empty(), row.non_player);
   }
 }
