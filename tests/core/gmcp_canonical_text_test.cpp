@@ -12,6 +12,7 @@
 
 #include "base/json_writer.hpp"
 #include "core/connection_event.hpp"
+#include "core/gmcp.hpp"
 #include "core/json_canonical.hpp"
 #include "core/json_fast_reader.hpp"
 #include "core/receive.hpp"
@@ -66,6 +67,240 @@ TEST(GmcpCanonicalText, IsTheWriterTextOfTheQuickReadersValue) {
   for (const std::string& text : cases) expect_as_written_from_the_tree(text);
   expect_as_written_from_the_tree(std::string(128, '[') + std::string(128, ']'));
   expect_as_written_from_the_tree(std::string(129, '[') + std::string(129, ']'));
+}
+
+// Against the full reader, which the session falls back to: wherever the canonical writer writes,
+// it writes the full reader's value as the JSON writer writes it, and it writes every text in the
+// quick grammar (a text already canonical comes out as it went in).
+TEST(GmcpCanonicalText, AgreesWithTheFullReader) {
+  struct Case {
+    std::string text;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {R"({"a":1,"b":[true,false,null],"c":"x"})", true}, // already canonical
+      {R"({"b":1,"a":2})", true},
+      {R"({"a":1,"a":2})", true},                         // a repeated key keeps its last value
+      {R"({"b":1,"a":2,"b":3,"a":{"c":4}})", true},       // several repeated, out of order
+      {R"({"a":{"x":1,"x":{"y":2,"y":3}},"a":0})", true}, // repeated inside and outside
+      {R"({"\u0061":1,"a":2})", true},                    // an escaped key repeats a plain one
+      {R"({"a\u0000":1,"a":2,"":3})", true},              // a NUL in a key sorts after its prefix
+      {"{\"\xC3\xA9\":1,\"\\u00e9\":2,\"e\":3}", true},   // UTF-8 and its escape are one key
+      {R"({"\u00ff":1,"\u0100":2,"z":3})", true},         // keys sort by their UTF-8 bytes
+      {R"(["\u00e9\u20ac\u0000\u001f\u007f\u0020","\b\f\n\r\t\"\\\/"])", true},
+      {R"("\ud83d\ude00")", false}, // a surrogate pair is left to the full reader
+      {R"("\ud83d")", false},       // and a lone surrogate, which it refuses
+      {"1.0", false},
+      {"1e2", false},
+      {"1E+2", false},
+      {"-0", false},
+      {"-0.0", false},
+      {"0", true},
+      {"-1", true},
+      {"10", true},
+      {"123456789012345678", true},   // eighteen digits
+      {"1234567890123456789", true},  // nineteen, in range
+      {"18446744073709551615", true}, // the largest unsigned
+      {"18446744073709551616", false},
+      {"-9223372036854775808", true}, // the smallest signed
+      {"-9223372036854775809", false},
+      {"01", false},
+      {"-", false},
+      {"1.", false},
+      {".5", false},
+      {"[1,2.5,3]", false},
+      {R"({"hp":1.5,"b":1,"a":2})", false},
+      {" { \"a\" : [ 1 , 2 ] , \"b\" :\t{ } }\r\n", true},
+      {"\t[]\n", true},
+      {R"({"z":{"b":[{"d":1,"c":2}],"a":null},"y":[[],{}],"x":{}})", true},
+      {R"("abcdefgh")", true}, // texts of and around one word, escapes at its edges
+      {R"("abcdefg\"h")", true},
+      {R"("abcdefgh\"")", true},
+      {R"("abcdefghijklmnop\u0041")", true},
+      {R"({"abcdefghijkl":"mnopqrstuvwxyz0123456789","abcdefghijk":"\u00e9t\u00e9 \u00e0 \u20ac"})", true},
+      {"\"longer than one word, with \xC3\xA7 and \xE2\x82\xAC\"", true},
+      {"\"abcdefghij\x01\"", false},
+      {"\"a\x01\"", false},
+      {"\"abc", false},
+      {"\"abcdefghijkl", false},
+      {R"("abcdefghijkl\)", false},
+      {R"("\x")", false},
+      {R"("\u00g0")", false},
+      {R"({"a":1,})", false},
+      {R"([1,])", false},
+      {R"({"a"})", false},
+      {R"({1:2})", false},
+      {R"([1 2])", false},
+      {R"({"a":1 "b":2})", false},
+      {"{} {}", false},
+      {"tru", false},
+      {"nul", false},
+      {"", false},
+      {" ", false},
+      {std::string(128, '[') + std::string(128, ']'), true},
+      {std::string(129, '[') + std::string(129, ']'), false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.text);
+    std::string canonical = "kept";
+    const bool written = append_canonical_json(canonical, row.text);
+    EXPECT_EQ(written, row.written);
+    const JsonValue full = JsonValue::parse(row.text, nullptr, false);
+    if (!written) {
+      EXPECT_EQ(canonical, "kept");
+      continue;
+    }
+    ASSERT_FALSE(full.is_discarded());
+    EXPECT_EQ(canonical, "kept" + write_compact_json(full));
+  }
+}
+
+// The members the session reads are taken from the canonical text as from the tree.
+TEST(GmcpCanonicalText, MembersAreReadAsFromTheTree) {
+  const std::vector<std::string> texts = {
+      R"({"a":1,"b":[true,{"c":"}"}],"c":"x\"y","d":{"e":[]},"e":-5,"name":"Ana"})",
+      R"({"\n":"line","\u00e9":"\u00e9t\u00e9","a\\b":null,"z":2.5})",
+      R"([{"name":"Rato","type":"mob"},"odd",[1,2],{"name":5,"type":"player"},{},3])",
+      R"({})",
+      R"([])",
+      R"("text")",
+      R"(17)",
+      R"(null)",
+  };
+  const std::vector<std::string> keys = {"a",  "b",      "c",    "d", "e",  "name",
+                                         "\n", "\u00e9", "a\\b", "z", "zz", ""};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    // The canonical writer's text, or the JSON writer's where the full reader must read it.
+    std::string json;
+    if (!append_canonical_json(json, text)) json = write_compact_json(JsonValue::parse(text));
+    const JsonValue tree = JsonValue::parse(json);
+    for (const std::string& key : keys) {
+      SCOPED_TRACE(key);
+      const auto member = canonical_member(json, key);
+      const bool in_tree = tree.is_object() && tree.contains(key);
+      ASSERT_EQ(member.has_value(), in_tree);
+      if (!in_tree) continue;
+      EXPECT_EQ(*member, write_compact_json(tree[key]));
+      std::string scratch;
+      const auto text_value = canonical_string(*member, scratch);
+      ASSERT_EQ(text_value.has_value(), tree[key].is_string());
+      if (text_value) {
+        EXPECT_EQ(*text_value, tree[key].get<std::string>());
+      }
+    }
+    std::vector<std::string> items;
+    const bool array =
+        for_each_canonical_item(json, [&](std::string_view item) { items.emplace_back(item); });
+    ASSERT_EQ(array, tree.is_array());
+    if (array) {
+      std::vector<std::string> expected;
+      for (const JsonValue& item : tree) expected.push_back(write_compact_json(item));
+      EXPECT_EQ(items, expected);
+    }
+    if (!tree.is_object()) continue;
+    for (const std::string& key : keys) {
+      SCOPED_TRACE("set " + key);
+      std::string changed = json;
+      set_canonical_member(changed, key, "true");
+      JsonValue expected = tree;
+      expected[key] = true;
+      EXPECT_EQ(changed, write_compact_json(expected));
+    }
+  }
+}
+
+// The packages the session reads, with data that only the full reader reads, that needs the repair,
+// or that repeats or escapes the keys the session looks for: the same facts and the same event as
+// the tree of the full path gives.
+TEST(GmcpCanonicalText, PackagesTheSessionReadsAreReadFromTheText) {
+  struct Case {
+    const char* name;
+    std::string message;
+    std::vector<std::string> mobs;
+    std::vector<std::string> players;
+    std::string own;
+    std::size_t comm_events;
+    bool npc;
+  };
+  const std::vector<Case> cases = {
+      {"escaped and repeated keys",
+       R"(Room.Chars [{"type":"mob","n\u0061me":"Rato","name":"Gato"},{"name":"Ana","type":"player","type":"mob"}])",
+       {"gato", "ana"},
+       {},
+       "",
+       0,
+       false},
+      {"a fraction leaves the room to the full reader",
+       R"(Room.Chars [{"type":"mob","name":"Rato","hp":1.5},{"type":"player","name":"\u00c9der"}])",
+       {"rato"},
+       {"\u00e9der"},
+       "",
+       0,
+       false},
+      {"a raw line feed is repaired",
+       "Room.Chars [{\"type\":\"mob\",\"name\":\"Ra\nto\"}]",
+       {"ra\nto"},
+       {},
+       "",
+       0,
+       false},
+      {"a name with a surrogate pair",
+       R"(Char.Status {"name":"J\ud83d\ude00ana","name":"Joana"})",
+       {},
+       {},
+       "joana",
+       0,
+       false},
+      {"channel text, npc inserted in order",
+       R"(Comm.Channel.Text {"text":"Alto!","talker":"guarda","channel":"say"})",
+       {},
+       {},
+       "",
+       0,
+       true},
+      {"channel text, npc replaced, with a fraction",
+       R"(Comm.Channel.Text {"npc":[1.5],"channel":"say","talker":"guarda","text":"x"})",
+       {},
+       {},
+       "",
+       0,
+       true},
+      {"channel text from a player",
+       R"(Comm.Channel.Text {"channel":"say","talker":"Ana","text":"oi","zz":{"a":1,"a":2}})",
+       {},
+       {},
+       "",
+       2,
+       false},
+      {"channel message with escaped members",
+       R"(Comm.Channel {"ch\u0061n":"ooc","msg":"a\r\nb","player":"Ana","msg":"oi"})",
+       {},
+       {},
+       "",
+       2,
+       false},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    Session session = new_session({});
+    session.remote_enabled[201] = true;
+    std::vector<SessionEvent> events;
+    handle_gmcp_message(
+        session, std::span(reinterpret_cast<const std::uint8_t*>(row.message.data()), row.message.size()),
+        events);
+    EXPECT_EQ(session.mob_names, row.mobs);
+    EXPECT_EQ(session.player_names, row.players);
+    EXPECT_EQ(session.own_name, row.own);
+    EXPECT_EQ(session.comm_events.size(), row.comm_events);
+    ASSERT_EQ(events.size(), 1u);
+    const auto& gmcp = std::get<GmcpEvent>(events[0]);
+    const std::size_t space = row.message.find(' ');
+    JsonValue expected = parse_gmcp_body(std::string_view(row.message).substr(space + 1));
+    if (row.npc) expected["npc"] = true;
+    EXPECT_EQ(gmcp.package, row.message.substr(0, space));
+    EXPECT_EQ(gmcp.data_json, write_compact_json(expected));
+  }
 }
 
 // Random JSON texts: objects with keys out of order and repeated, escapes, white space.
