@@ -1,5 +1,6 @@
 #include "core/ansi/ansi_parser.hpp"
 
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -31,16 +32,23 @@ bool is_dropped_control(char32_t ch) {
 // into one append instead of going through the state machine character by character.
 std::size_t printable_run_end(std::string_view text, std::size_t pos) {
   while (pos < text.size()) {
-    // Eight bytes at a time while all of them are printable ASCII (0x20 to 0x7E).
+    // Eight bytes at a time while all of them are printable ASCII (0x20 to 0x7E); a word that
+    // holds another byte moves to the first such byte at once.
     while (pos + 8 <= text.size()) {
       std::uint64_t word;
       std::memcpy(&word, text.data() + pos, sizeof word);
       constexpr std::uint64_t ones = 0x0101010101010101u;
       constexpr std::uint64_t high_bits = 0x8080808080808080u;
-      const bool non_ascii = (word & high_bits) != 0;
-      const bool below_space = ((word - 0x20 * ones) & ~word & high_bits) != 0;
-      const bool delete_char = ((word + ones) & high_bits) != 0;
-      if (non_ascii || below_space || delete_char) break;
+      // Each test flags the high bit of a byte it finds; the lowest byte flagged is exact, as a
+      // borrow or carry only starts from a byte that is itself flagged.
+      const std::uint64_t non_ascii = word;
+      const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
+      const std::uint64_t delete_char = word + ones;
+      const std::uint64_t found = (non_ascii | below_space | delete_char) & high_bits;
+      if (found != 0) {
+        pos += static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        break;
+      }
       pos += 8;
     }
     if (pos == text.size()) break;
