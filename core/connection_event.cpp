@@ -221,6 +221,23 @@ void append_routed_event(std::string& out, EventSink sink, const std::optional<s
       out += R"({"sink":"main","t":"break"})";
       return;
     }
+    // A gmcp event of the session: its package was decoded as UTF-8 with the rest of its message
+    // and its data is canonical JSON text already.
+    if (const auto* gmcp = std::get_if<GmcpEvent>(&event); gmcp && !gmcp->data_json.empty()) {
+      constexpr std::string_view opening = R"({"sink":"main","t":"gmcp","package":)";
+      constexpr std::string_view data_key = R"(,"data":)";
+      const std::size_t bound = opening.size() + json_string_bound(gmcp->package.size()) + data_key.size() +
+                                gmcp->data_json.size() + 1;
+      append_bounded(out, bound, [&](char* at) {
+        at = copy_text(at, opening);
+        at = write_json_string_of_utf8(at, gmcp->package);
+        at = copy_text(at, data_key);
+        at = copy_text(at, gmcp->data_json);
+        *at++ = '}';
+        return at;
+      });
+      return;
+    }
   }
   out += "{\"sink\":\"";
   out += event_sink_name(sink);

@@ -70,9 +70,18 @@ class CanonicalWriter {
   bool at_end() const { return m_pos >= m_text.size(); }
   char peek() const { return m_text[m_pos]; }
 
+  // Copies the input from `start` to the read position. Short pieces (numbers, literals) go as
+  // one word when eight bytes are left to read: the output, never ahead of the input, has room.
   void copy_from(std::size_t start) {
-    std::memcpy(m_out, m_text.data() + start, m_pos - start);
-    m_out += m_pos - start;
+    const std::size_t size = m_pos - start;
+    if (size <= 8 && start + 8 <= m_text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, m_text.data() + start, sizeof word);
+      std::memcpy(m_out, &word, sizeof word);
+    } else {
+      std::memcpy(m_out, m_text.data() + start, size);
+    }
+    m_out += size;
   }
 
   // Writes the text at the read position and gives it decoded. One without escapes holds
@@ -114,9 +123,8 @@ class CanonicalWriter {
 
   bool write_literal(std::string_view word) {
     if (m_text.substr(m_pos, word.size()) != word) return false;
-    std::memcpy(m_out, word.data(), word.size());
-    m_out += word.size();
     m_pos += word.size();
+    copy_from(m_pos - word.size());
     return true;
   }
 

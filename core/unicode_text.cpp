@@ -26,14 +26,29 @@ std::string to_lower_unicode(std::string_view text) {
 }
 
 std::string_view trim_unicode_white_space(std::string_view text) {
+  // The ASCII characters with the White_Space property, decided without the Unicode tables:
+  // GMCP bodies begin and end with ASCII nearly always.
+  const auto ascii_white_space = [](unsigned char byte) {
+    return byte == ' ' || (byte >= '\t' && byte <= '\r');
+  };
   std::size_t begin = 0;
   while (begin < text.size()) {
+    if (const auto byte = static_cast<unsigned char>(text[begin]); byte < 0x80) {
+      if (!ascii_white_space(byte)) break;
+      ++begin;
+      continue;
+    }
     const Utf8Char ch = read_utf8_char(text, begin);
     if (!u_isUWhiteSpace(static_cast<UChar32>(ch.cp))) break;
     begin += ch.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
+    if (const auto byte = static_cast<unsigned char>(text[end - 1]); byte < 0x80) {
+      if (!ascii_white_space(byte)) break;
+      --end;
+      continue;
+    }
     // Step back to the start of the last character: at most four bytes, skipping continuations.
     std::size_t start = end - 1;
     while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80)
