@@ -10,6 +10,8 @@
 //   the rest is the stream. From the first offset on, the harness sends WILL MCCP2 and the start
 //   sequence, then the stream compressed up to the second offset (or to the end without bit 7),
 //   then the rest plain.
+// Each gmcp event's data must be canonical JSON text, and the canonical writer, given the whole
+// input as one JSON text, must write what the full reader reads.
 // The outputs that depend on where a read ends by design (see core/receive.hpp) are left out of
 // the comparison: it runs only when no decompression error was reported, no second start of
 // compression can occur, and de-duplication had no comm line to act on.
@@ -19,8 +21,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/json_writer.hpp"
+#include "base/utf8.hpp"
+#include "core/json_canonical.hpp"
 #include "tests/core/chunking_check.hpp"
 #include "tests/support/deflate_stream.hpp"
 
@@ -69,9 +76,38 @@ bool depends_on_reads(const chunking::FeedOutcome& whole, const SessionConfig& c
   return notice || (!config.comm_in_main && !whole.comm_events.empty());
 }
 
+[[noreturn]] void fail_canonical(const char* what, std::string_view text, std::string_view written) {
+  std::fprintf(stderr, "%s\ntext: %.*s\nwritten: %.*s\n", what, static_cast<int>(text.size()), text.data(),
+               static_cast<int>(written.size()), written.data());
+  std::abort();
+}
+
+void expect_canonical_as_full_reader(std::span<const std::uint8_t> bytes) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (!is_valid_utf8(text)) return;
+  std::string canonical;
+  if (!append_canonical_json(canonical, text)) return;
+  const JsonValue full = JsonValue::parse(text, nullptr, false);
+  if (full.is_discarded())
+    fail_canonical("canonical text written for JSON the full reader refuses", text, canonical);
+  if (canonical != write_compact_json(full))
+    fail_canonical("canonical text differs from the full reader's", text, canonical);
+}
+
+void expect_canonical_gmcp_data(const chunking::FeedOutcome& outcome) {
+  for (const SessionEvent& event : outcome.events) {
+    const auto* gmcp = std::get_if<GmcpEvent>(&event);
+    if (!gmcp || gmcp->data_json.empty()) continue;
+    const JsonValue value = JsonValue::parse(gmcp->data_json, nullptr, false);
+    if (value.is_discarded() || write_compact_json(value) != gmcp->data_json)
+      fail_canonical("gmcp data is not canonical JSON text", gmcp->package, gmcp->data_json);
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  expect_canonical_as_full_reader(std::span(data, size));
   if (size < 2) return 0;
   const SessionConfig config = config_from(data[0]);
   const bool compress = (data[0] & 0x40) != 0;
@@ -114,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every input runs whole and in pieces, for the sanitizers; only some are compared.
   const chunking::FeedOutcome whole = chunking::feed_in_pieces(config, stream, {});
   const chunking::FeedOutcome split = chunking::feed_in_pieces(config, stream, cuts);
+  expect_canonical_gmcp_data(whole);
   const bool compared = !nested_start && !depends_on_reads(whole, config);
   if (compared) expect_same(whole, split, "in pieces");
   if (stream.size() <= 512) {
