@@ -155,20 +155,20 @@ void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<Ses
   }
 }
 
-void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::vector<SessionEvent>& events) {
+void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::string_view params,
+                             std::vector<SessionEvent>& events) {
   parser.escape_state = EscapeState::Ground;
   if (parser.csi_ignored) return;
   if (final_byte == 'J') {
     bool clear = false;
-    for_each_sgr_param(parser.csi_params, [&](std::int32_t value) { clear = clear || value == 2; });
+    for_each_sgr_param(params, [&](std::int32_t value) { clear = clear || value == 2; });
     if (clear) {
       ansi_flush_text(parser, events);
       events.emplace_back(ClearScreenEvent{});
     }
   } else if (final_byte == 'm') {
     ansi_flush_text(parser, events);
-    for_each_sgr_param(parser.csi_params,
-                       [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
+    for_each_sgr_param(params, [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
   }
   // Every other final (cursor movement, erase line, ...) is skipped without flushing.
 }
@@ -196,11 +196,31 @@ void csi_char(AnsiParser& parser, char32_t ch, std::vector<SessionEvent>& events
     parser.csi_ignored = true;
     parser.csi_params.clear();
   } else if (ch >= 0x40 && ch <= 0x7E) {
-    finish_control_sequence(parser, ch, events);
+    finish_control_sequence(parser, ch, parser.csi_params, events);
+    parser.csi_params.clear();
   } else {
     // Other controls, the colon, DEL and everything above abandon the sequence and are dropped.
     parser.escape_state = EscapeState::Ground;
   }
+}
+
+// A control sequence that lies whole in the text, ESC [, digits and semicolons within the limit
+// and a final byte (nearly every colour change), is handled where it lies, leaving the parser as
+// the state machine would. False, with nothing done, for any other.
+bool take_whole_control_sequence(AnsiParser& parser, std::string_view text, std::size_t& pos,
+                                 std::vector<SessionEvent>& events) {
+  const std::size_t params = pos + 2;
+  if (params >= text.size() || text[pos + 1] != '[') return false;
+  const std::size_t end = parameter_run_end(text, params);
+  if (end >= text.size() || end - params > control_sequence_limit) return false;
+  const auto final_byte = static_cast<unsigned char>(text[end]);
+  if (final_byte < 0x40 || final_byte > 0x7E) return false;
+  parser.last_newline.reset();
+  parser.csi_ignored = false;
+  parser.csi_params.clear();
+  finish_control_sequence(parser, final_byte, text.substr(params, end - params), events);
+  pos = end + 1;
+  return true;
 }
 
 } // namespace
@@ -265,6 +285,7 @@ void ansi_feed(AnsiParser& parser, std::string_view text, std::vector<SessionEve
         pos = end;
         continue;
       }
+      if (text[pos] == '\x1B' && take_whole_control_sequence(parser, text, pos, events)) continue;
     } else if (parser.escape_state == EscapeState::Csi) {
       const std::size_t end = parameter_run_end(text, pos);
       if (end != pos) {

@@ -209,6 +209,58 @@ TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
   expect_cases(cases);
 }
 
+// The events with neighbouring text runs of one style joined: fed in pieces, each call ends its
+// pending text, and a colour change that changes nothing ends a run too.
+std::vector<SessionEvent> joined_runs(const std::vector<SessionEvent>& events) {
+  std::vector<SessionEvent> joined;
+  for (const SessionEvent& event : events) {
+    const auto* run = std::get_if<TextEvent>(&event);
+    auto* last = joined.empty() ? nullptr : std::get_if<TextEvent>(&joined.back());
+    if (run && last && last->style == run->style) {
+      last->text += run->text;
+    } else {
+      joined.push_back(event);
+    }
+  }
+  return joined;
+}
+
+// A control sequence that lies whole in one call is taken in one step; fed a character at a time
+// it goes through the state machine. Both must give the same events and leave the same parser.
+TEST(AnsiParser, WholeSequencesAsCharacterByCharacter) {
+  const std::vector<std::string> texts = {
+      "a\x1B[1;36mb\x1B[0mc\x1B[mzz",
+      "\x1B[2J\x1B[0;2Jx\x1B[Jy\x1B[2;3Hz\x1B[K",
+      "\r\x1B[0m\nline", // the sequence ends the pairing of CR and LF
+      "x\x1B[31\x1B[32mg\x1B[?25lh\x1B[2 mi",
+      "\x1B[31\rr\x1B[3\xC3\xA9"
+      "e\x1B[38:5mc\x1B[3\x07"
+      "1m",
+      "\x1B[" + std::string(256, '1') + "mlimit",
+      "\x1B[" + std::string(257, '1') + "mover",
+      "\x1B[" + std::string(255, '1') + ";31mlast",
+      "end\x1B[",
+      "end\x1B",
+      "end\x1B[31",
+      "\x1B[31m\x1B[44m\x1B[7mrev\x1B[27;1;4;9;3mstyled\x1B[22;23;24;29m",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    AnsiParser whole;
+    std::vector<SessionEvent> whole_events;
+    ansi_feed(whole, text, whole_events);
+    AnsiParser bytewise;
+    std::vector<SessionEvent> bytewise_events;
+    // One character at a time, as decoded text always holds whole characters.
+    for (std::size_t pos = 0, end = 0; pos < text.size(); pos = end) {
+      for (end = pos + 1; end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80;) ++end;
+      ansi_feed(bytewise, std::string_view(text).substr(pos, end - pos), bytewise_events);
+    }
+    EXPECT_EQ(describe(joined_runs(whole_events)), describe(joined_runs(bytewise_events)));
+    EXPECT_EQ(whole, bytewise);
+  }
+}
+
 TEST(AnsiParser, StateCarriesAcrossCallsAndFlushKeepsStyle) {
   AnsiParser parser;
   std::vector<SessionEvent> events;
