@@ -1,8 +1,8 @@
 #pragma once
-// GMCP data that the session itself does not read goes to the page as text, without a JSON tree:
-// this writes the compact form of a JSON text directly, byte for byte as the quick reader's value
-// would be written by the JSON writer (object keys in byte-wise order, a repeated key keeping its
-// last value, texts escaped as the writer escapes them).
+// GMCP data is kept and goes to the page as text, without a JSON tree: this writes the compact
+// form of a JSON text directly, byte for byte as the quick reader's value would be written by the
+// JSON writer (object keys in byte-wise order, a repeated key keeping its last value, texts
+// escaped as the writer escapes them), and reads members back from such text.
 #include <cstddef>
 #include <optional>
 #include <string>

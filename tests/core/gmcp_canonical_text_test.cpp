@@ -1,6 +1,7 @@
-// GMCP data that the session does not read is written as text without a JSON tree. That text
-// must be, byte for byte, what the JSON writer makes of the value the quick reader builds, and
-// the "events" messages must stay as they were when every gmcp event carried a tree.
+// GMCP data is written as text without a JSON tree. That text must be, byte for byte, what the
+// JSON writer makes of the value the quick reader (and the full reader) builds, the packages the
+// session reads must be read from it as from the tree, and the "events" messages must stay as
+// they were when every gmcp event carried a tree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
