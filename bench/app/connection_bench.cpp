@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -173,6 +175,13 @@ struct ClientRun {
   std::string last_line;
 };
 
+// Whether the line is a channel message of that kind. Only the head of a line is looked at: the
+// kind comes first in every message, and scanning megabytes of "events" text for a word would make
+// this reader, not the client, the slow side.
+bool message_kind_is(std::string_view line, std::string_view kind_member) {
+  return line.substr(0, 96).find(kind_member) != std::string_view::npos;
+}
+
 ClientRun headless_client(const std::string& program, const Bytes& payload, Mode mode) {
   FloodServer server(payload, mode);
   auto started = quorath::test_support::ChildProcess::start(program, {"--headless"});
@@ -182,24 +191,37 @@ ClientRun headless_client(const std::string& program, const Bytes& payload, Mode
   }
   auto& client = **started;
   ClientRun run;
+  // The clock starts once the program answers a first call, so its start-up (libraries, fonts)
+  // is not counted as receiving; the connect and everything after it is.
+  client.write_line(R"({"id":0,"cmd":"bench_ready"})");
+  if (!client.read_line(std::chrono::minutes(1))) {
+    std::fprintf(stderr, "the client did not answer\n");
+    std::exit(1);
+  }
   const auto start = Clock::now();
   client.write_line(R"({"id":1,"cmd":"connect","args":{"host":"127.0.0.1","port":)" +
                     std::to_string(server.port()) +
                     R"(,"config":{},"worldId":"bench","onEvent":"channel:1"}})");
-  while (auto line = client.read_line(std::chrono::minutes(5))) {
-    run.output_bytes += line->size() + 1;
-    if (line->find(R"("kind":"events")") != std::string::npos) ++run.events_messages;
-    if (line->find(R"("kind":"disconnected")") != std::string::npos) {
-      run.ended_normally = line->find(R"("reason":null)") != std::string::npos;
-      run.last_line = *line;
-      break;
+  std::optional<std::uint64_t> peak;
+  bool ended = false;
+  client.drain([&](std::string_view line) {
+    if (ended) return;
+    run.output_bytes += line.size() + 1;
+    if (message_kind_is(line, R"("kind":"events")")) ++run.events_messages;
+    if (message_kind_is(line, R"("kind":"disconnected")")) {
+      run.seconds = seconds_since(start);
+      run.ended_normally = line.find(R"("reason":null)") != std::string_view::npos;
+      run.last_line = line;
+      ended = true;
+      // The program's own high-water mark, read while it still runs. The figure that wait4 gives
+      // cannot serve: Linux carries a process's peak across exec, so it also counts this
+      // benchmark's pages (the 50 MB stream), which the child shares from its spawn until its exec.
+      peak = client.peak_memory_kib();
+      // The end of input lets the program end, and so the output.
+      client.close_input();
     }
-  }
-  run.seconds = seconds_since(start);
-  // The program's own high-water mark, read while it still runs. The figure that wait4 gives
-  // cannot serve: Linux carries a process's peak across exec, so it also counts this benchmark's
-  // pages (the 50 MB stream), which the child shares from its spawn until its exec.
-  const std::optional<std::uint64_t> peak = client.peak_memory_kib();
+  });
+  if (!ended) run.seconds = seconds_since(start);
   client.close_input();
   client.wait();
   run.peak_kib = peak.value_or(client.max_rss_kib());
