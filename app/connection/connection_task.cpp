@@ -156,6 +156,14 @@ asio::awaitable<std::optional<EndReason>> write_all(asio::ip::tcp::socket& socke
   co_return std::nullopt;
 }
 
+// The next queued command without waiting: none while the queue is open and empty, a Disconnect
+// once it is closed.
+std::optional<ConnectionCommand> next_command(CommandReceiver& commands) {
+  std::optional<ConnectionCommand> command = commands.try_receive();
+  if (!command && commands.is_closed()) command = Disconnect{};
+  return command;
+}
+
 // The connected part: serves the socket and the command queue until the connection ends and
 // gives the end reason (none for a normal end).
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
@@ -168,31 +176,46 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   // Reads are made only once the socket is readable; a spurious wake-up then gives
   // would_block instead of stalling the task.
   socket.non_blocking(true, mode_error);
+  // While data keeps coming it is read without waiting first: a wait for readiness goes through
+  // the scheduler and mostly resumes the task on another worker, for data already there. When
+  // both are ready, reads and commands take turns, so neither starves the other.
+  bool command_next = false;
   for (;;) {
-    auto readable = [&socket]() -> asio::awaitable<void> {
-      co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
-    };
-    const FirstOfTwo ready = co_await wait_first_of_two(readable(), commands.wait_ready());
+    std::optional<ConnectionCommand> command;
+    if (command_next) command = next_command(commands);
+    std::size_t count = 0;
+    bool read_done = false;
+    if (!command) {
+      asio::error_code error;
+      count = socket.read_some(asio::buffer(buffer), error);
+      read_done = error != asio::error::would_block && error != asio::error::try_again;
+      if (read_done) {
+        if (error == asio::error::eof) co_return std::nullopt;
+        if (error) co_return io_error_text(error);
+        if (count == 0) co_return std::nullopt;
+      }
+    }
+    if (!command && !read_done) {
+      command = next_command(commands);
+      if (!command) {
+        auto readable = [&socket]() -> asio::awaitable<void> {
+          co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
+        };
+        co_await wait_first_of_two(readable(), commands.wait_ready());
+        command_next = false;
+        continue;
+      }
+    }
+    command_next = read_done;
     std::vector<RoutedEvent> from_command;
     bool has_events = false;
     std::vector<std::uint8_t>* replies = &session.outgoing;
-    if (ready == FirstOfTwo::First) {
-      asio::error_code error;
-      const std::size_t count = socket.read_some(asio::buffer(buffer), error);
-      if (error == asio::error::would_block || error == asio::error::try_again) continue;
-      if (error == asio::error::eof) co_return std::nullopt;
-      if (error) co_return io_error_text(error);
-      if (count == 0) co_return std::nullopt;
+    if (read_done) {
       session_receive(session, std::span(buffer).first(count), received);
       has_events = !received.empty();
       if (has_events) write_batch_message(received, message);
       replies = &received.replies;
     } else {
-      std::optional<ConnectionCommand> command = commands.try_receive();
-      if (!command) {
-        if (!commands.is_closed()) continue;
-        command = Disconnect{};
-      }
       // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
       std::optional<LoginCredentials> login;
       if (auto* reconfigure = std::get_if<Reconfigure>(&*command); reconfigure && reconfigure->login) {
