@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/connection/message_sender.hpp"
 #include "app/connection/host_lookup.hpp"
 #include "app/connection/io_error_text.hpp"
 #include "core/receive.hpp"
@@ -171,7 +172,9 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   std::vector<std::uint8_t> buffer(connection_read_buffer_size);
   // Reused read after read; the session's own replies to commands use `outgoing` directly.
   ReceiveBatch received;
+  // The next message is written here while the sender has the last one in hand.
   std::string message;
+  MessageSender sender(channel);
   asio::error_code mode_error;
   // Reads are made only once the socket is readable; a spurious wake-up then gives
   // would_block instead of stalling the task.
@@ -207,13 +210,13 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       }
     }
     command_next = read_done;
-    std::vector<RoutedEvent> from_command;
-    bool has_events = false;
     std::vector<std::uint8_t>* replies = &session.outgoing;
     if (read_done) {
       session_receive(session, std::span(buffer).first(count), received);
-      has_events = !received.empty();
-      if (has_events) write_batch_message(received, message);
+      if (!received.empty()) {
+        write_batch_message(received, message);
+        sender.send(message);
+      }
       replies = &received.replies;
     } else {
       // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
@@ -228,14 +231,10 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         co_return std::nullopt;
       }
-      from_command = std::move(outcome.events);
-      has_events = !from_command.empty();
-      if (has_events) write_events_message(from_command, message);
-    }
-    if (has_events) {
-      channel.send_json_text(message);
-      // A message text kept after an unusually large read would hold its memory for good.
-      if (message.capacity() > message_keep_capacity) std::string().swap(message);
+      if (!outcome.events.empty()) {
+        write_events_message(outcome.events, message);
+        sender.send(message);
+      }
     }
     if (!replies->empty()) {
       std::optional<EndReason> ended = co_await write_all(socket, *replies, commands);
