@@ -14,7 +14,7 @@ MessageSender::~MessageSender() {
     std::lock_guard lock(m_mutex);
     m_stopping = true;
   }
-  m_changed.notify_all();
+  m_changed.notify_one();
   m_thread.join();
 }
 
@@ -25,7 +25,7 @@ void MessageSender::send(std::string& text) {
     m_text.swap(text);
     m_in_hand = true;
   }
-  m_changed.notify_all();
+  m_changed.notify_one();
   // A message text kept after an unusually large read would hold its memory for good.
   if (text.capacity() > message_keep_capacity) std::string().swap(text);
 }
@@ -51,7 +51,9 @@ void MessageSender::run() {
     lock.lock();
     m_in_hand = false;
     if (failure) m_failure = failure;
-    m_changed.notify_all();
+    lock.unlock();
+    m_changed.notify_one();
+    lock.lock();
   }
 }
 

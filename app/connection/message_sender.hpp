@@ -33,6 +33,7 @@ class MessageSender {
 
   ConnectionEventChannel& m_channel;
   std::mutex m_mutex;
+  // Only ever one waiter: the thread waits for a message, the connection for the thread.
   std::condition_variable m_changed;
   // The message in hand, or the storage of the last one sent.
   std::string m_text;

@@ -280,6 +280,25 @@ TEST(ConnectionTask, AFloodArrivesWholeAndInOrderWithCommandsBetween) {
   EXPECT_EQ(seen.echoes, queued);
 }
 
+// Data that keeps coming does not hold a command back: reads and commands take turns, so a
+// Disconnect queued during a flood ends the connection within a read or two.
+TEST(ConnectionTask, ADisconnectIsServedDuringAFlood) {
+  std::string lines;
+  while (lines.size() < (std::size_t{8} << 20)) lines += "the flood goes on and on\r\n";
+  auto server = TestGameServer::start({step::send(lines), step::close()});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  ASSERT_TRUE(connection.channel.wait_messages(5));
+  queue_disconnect(connection.table, connection.id);
+  // Counted once the Disconnect is queued: what comes after is at most the message in the
+  // sender's hand, that of the read being handled, and the end.
+  const std::size_t queued_at = connection.channel.messages().size();
+  const std::vector<std::string> messages = connection.finish();
+  EXPECT_EQ(messages.back(), normal_end);
+  EXPECT_LE(messages.size(), queued_at + 3);
+}
+
 // Compression starts in the middle of a read and ends in the middle of a later one; the
 // server waits for a reply that the client can only give after inflating each part.
 TEST(ConnectionTask, CompressedStreamOverTheWire) {
