@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "app/connection/message_sender.hpp"
 #include "app/connection/host_lookup.hpp"
 #include "app/connection/io_error_text.hpp"
 #include "core/receive.hpp"
@@ -156,6 +157,14 @@ asio::awaitable<std::optional<EndReason>> write_all(asio::ip::tcp::socket& socke
   co_return std::nullopt;
 }
 
+// The next queued command without waiting: none while the queue is open and empty, a Disconnect
+// once it is closed.
+std::optional<ConnectionCommand> next_command(CommandReceiver& commands) {
+  std::optional<ConnectionCommand> command = commands.try_receive();
+  if (!command && commands.is_closed()) command = Disconnect{};
+  return command;
+}
+
 // The connected part: serves the socket and the command queue until the connection ends and
 // gives the end reason (none for a normal end).
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
@@ -163,36 +172,53 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   std::vector<std::uint8_t> buffer(connection_read_buffer_size);
   // Reused read after read; the session's own replies to commands use `outgoing` directly.
   ReceiveBatch received;
+  // The next message is written here while the sender has the last one in hand.
   std::string message;
+  MessageSender sender(channel);
   asio::error_code mode_error;
   // Reads are made only once the socket is readable; a spurious wake-up then gives
   // would_block instead of stalling the task.
   socket.non_blocking(true, mode_error);
+  // While data keeps coming it is read without waiting first: a wait for readiness goes through
+  // the scheduler and mostly resumes the task on another worker, for data already there. When
+  // both are ready, reads and commands take turns, so neither starves the other.
+  bool command_next = false;
   for (;;) {
-    auto readable = [&socket]() -> asio::awaitable<void> {
-      co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
-    };
-    const FirstOfTwo ready = co_await wait_first_of_two(readable(), commands.wait_ready());
-    std::vector<RoutedEvent> from_command;
-    bool has_events = false;
-    std::vector<std::uint8_t>* replies = &session.outgoing;
-    if (ready == FirstOfTwo::First) {
+    std::optional<ConnectionCommand> command;
+    if (command_next) command = next_command(commands);
+    std::size_t count = 0;
+    bool read_done = false;
+    if (!command) {
       asio::error_code error;
-      const std::size_t count = socket.read_some(asio::buffer(buffer), error);
-      if (error == asio::error::would_block || error == asio::error::try_again) continue;
-      if (error == asio::error::eof) co_return std::nullopt;
-      if (error) co_return io_error_text(error);
-      if (count == 0) co_return std::nullopt;
+      count = socket.read_some(asio::buffer(buffer), error);
+      read_done = error != asio::error::would_block && error != asio::error::try_again;
+      if (read_done) {
+        if (error == asio::error::eof) co_return std::nullopt;
+        if (error) co_return io_error_text(error);
+        if (count == 0) co_return std::nullopt;
+      }
+    }
+    if (!command && !read_done) {
+      command = next_command(commands);
+      if (!command) {
+        auto readable = [&socket]() -> asio::awaitable<void> {
+          co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
+        };
+        co_await wait_first_of_two(readable(), commands.wait_ready());
+        command_next = false;
+        continue;
+      }
+    }
+    command_next = read_done;
+    std::vector<std::uint8_t>* replies = &session.outgoing;
+    if (read_done) {
       session_receive(session, std::span(buffer).first(count), received);
-      has_events = !received.empty();
-      if (has_events) write_batch_message(received, message);
+      if (!received.empty()) {
+        write_batch_message(received, message);
+        sender.send(message);
+      }
       replies = &received.replies;
     } else {
-      std::optional<ConnectionCommand> command = commands.try_receive();
-      if (!command) {
-        if (!commands.is_closed()) continue;
-        command = Disconnect{};
-      }
       // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
       std::optional<LoginCredentials> login;
       if (auto* reconfigure = std::get_if<Reconfigure>(&*command); reconfigure && reconfigure->login) {
@@ -205,14 +231,10 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
         co_return std::nullopt;
       }
-      from_command = std::move(outcome.events);
-      has_events = !from_command.empty();
-      if (has_events) write_events_message(from_command, message);
-    }
-    if (has_events) {
-      channel.send_json_text(message);
-      // A message text kept after an unusually large read would hold its memory for good.
-      if (message.capacity() > message_keep_capacity) std::string().swap(message);
+      if (!outcome.events.empty()) {
+        write_events_message(outcome.events, message);
+        sender.send(message);
+      }
     }
     if (!replies->empty()) {
       std::optional<EndReason> ended = co_await write_all(socket, *replies, commands);

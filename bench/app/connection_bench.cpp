@@ -15,7 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -164,14 +169,42 @@ double plain_reader(const Bytes& payload, Mode mode, std::size_t& delivered) {
   return seconds_since(start);
 }
 
+// The CPU time the process has used, all its threads (also those that have ended) together.
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses and may hold spaces.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  for (int index = 3; fields >> field; ++index) {
+    if (index == 14) user = std::stoull(field);
+    if (index == 15) {
+      system = std::stoull(field);
+      break;
+    }
+  }
+  return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct ClientRun {
   double seconds = 0;
+  // The client's CPU time over the same span: on a busy machine it moves less than the speed.
+  double cpu_seconds = 0;
   std::uint64_t output_bytes = 0;
   std::uint64_t events_messages = 0;
   std::uint64_t peak_kib = 0;
   bool ended_normally = false;
   std::string last_line;
 };
+
+// Whether the line is a channel message of that kind. Only the head of a line is looked at: the
+// kind comes first in every message, and scanning megabytes of "events" text for a word would make
+// this reader, not the client, the slow side.
+bool message_kind_is(std::string_view line, std::string_view kind_member) {
+  return line.substr(0, 96).find(kind_member) != std::string_view::npos;
+}
 
 ClientRun headless_client(const std::string& program, const Bytes& payload, Mode mode) {
   FloodServer server(payload, mode);
@@ -182,24 +215,39 @@ ClientRun headless_client(const std::string& program, const Bytes& payload, Mode
   }
   auto& client = **started;
   ClientRun run;
+  // The clock starts once the program answers a first call, so its start-up (libraries, fonts)
+  // is not counted as receiving; the connect and everything after it is.
+  client.write_line(R"({"id":0,"cmd":"bench_ready"})");
+  if (!client.read_line(std::chrono::minutes(1))) {
+    std::fprintf(stderr, "the client did not answer\n");
+    std::exit(1);
+  }
   const auto start = Clock::now();
+  const double cpu_at_start = cpu_seconds(client.pid());
   client.write_line(R"({"id":1,"cmd":"connect","args":{"host":"127.0.0.1","port":)" +
                     std::to_string(server.port()) +
                     R"(,"config":{},"worldId":"bench","onEvent":"channel:1"}})");
-  while (auto line = client.read_line(std::chrono::minutes(5))) {
-    run.output_bytes += line->size() + 1;
-    if (line->find(R"("kind":"events")") != std::string::npos) ++run.events_messages;
-    if (line->find(R"("kind":"disconnected")") != std::string::npos) {
-      run.ended_normally = line->find(R"("reason":null)") != std::string::npos;
-      run.last_line = *line;
-      break;
+  std::optional<std::uint64_t> peak;
+  bool ended = false;
+  client.drain([&](std::string_view line) {
+    if (ended) return;
+    run.output_bytes += line.size() + 1;
+    if (message_kind_is(line, R"("kind":"events")")) ++run.events_messages;
+    if (message_kind_is(line, R"("kind":"disconnected")")) {
+      run.seconds = seconds_since(start);
+      run.cpu_seconds = cpu_seconds(client.pid()) - cpu_at_start;
+      run.ended_normally = line.find(R"("reason":null)") != std::string_view::npos;
+      run.last_line = line;
+      ended = true;
+      // The program's own high-water mark, read while it still runs. The figure that wait4 gives
+      // cannot serve: Linux carries a process's peak across exec, so it also counts this
+      // benchmark's pages (the 50 MB stream), which the child shares from its spawn until its exec.
+      peak = client.peak_memory_kib();
+      // The end of input lets the program end, and so the output.
+      client.close_input();
     }
-  }
-  run.seconds = seconds_since(start);
-  // The program's own high-water mark, read while it still runs. The figure that wait4 gives
-  // cannot serve: Linux carries a process's peak across exec, so it also counts this benchmark's
-  // pages (the 50 MB stream), which the child shares from its spawn until its exec.
-  const std::optional<std::uint64_t> peak = client.peak_memory_kib();
+  });
+  if (!ended) run.seconds = seconds_since(start);
   client.close_input();
   client.wait();
   run.peak_kib = peak.value_or(client.max_rss_kib());
@@ -215,8 +263,8 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(stream.size()) / 1e6;
   std::printf("stream: %.1f MB plain, %.1f MB with MCCP2 on the wire\n", megabytes,
               static_cast<double>(compressed.size()) / 1e6);
-  std::printf("%-6s %14s %14s %7s %10s %9s %10s\n", "mode", "reader MB/s", "client MB/s", "ratio", "peak MiB",
-              "messages", "out MB");
+  std::printf("%-6s %14s %14s %7s %10s %9s %10s %12s\n", "mode", "reader MB/s", "client MB/s", "ratio",
+              "peak MiB", "messages", "out MB", "client CPU s");
   int failures = 0;
   for (Mode mode : {Mode::Plain, Mode::Mccp}) {
     const Bytes& payload = mode == Mode::Plain ? stream : compressed;
@@ -225,11 +273,11 @@ int main(int argc, char** argv) {
     const ClientRun client = headless_client(program, payload, mode);
     const double reader_rate = megabytes / reader_seconds;
     const double client_rate = megabytes / client.seconds;
-    std::printf("%-6s %14.1f %14.1f %7.2f %10.1f %9llu %10.1f\n", mode == Mode::Plain ? "plain" : "mccp2",
-                reader_rate, client_rate, client_rate / reader_rate,
+    std::printf("%-6s %14.1f %14.1f %7.2f %10.1f %9llu %10.1f %12.2f\n",
+                mode == Mode::Plain ? "plain" : "mccp2", reader_rate, client_rate, client_rate / reader_rate,
                 static_cast<double>(client.peak_kib) / 1024.0,
                 static_cast<unsigned long long>(client.events_messages),
-                static_cast<double>(client.output_bytes) / 1e6);
+                static_cast<double>(client.output_bytes) / 1e6, client.cpu_seconds);
     if (delivered != stream.size()) {
       std::fprintf(stderr, "reader got %zu of %zu bytes\n", delivered, stream.size());
       ++failures;

@@ -6,7 +6,8 @@
 
 namespace quorath {
 
-// Keeps the allocator to a few arenas shared by all threads; call before any thread starts.
+// Keeps the allocator to a few arenas shared by all threads, and keeps up to 32 MiB that a busy
+// read freed for the next instead of giving it back at once; call before any thread starts.
 void limit_memory_arenas();
 
 } // namespace quorath

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "app/connection/connection_manager.hpp"
+#include "base/json_value.hpp"
+#include "core/receive.hpp"
+#include "core/session.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "tests/app/connection/support.hpp"
 #include "tests/support/test_game_server.hpp"
@@ -203,6 +206,97 @@ TEST(ConnectionTask, OneMessagePerReadAndRepliesWritten) {
       concat({telnet::command(telnet::DO, telnet::ECHO), telnet::command(telnet::WILL, telnet::TTYPE),
               telnet::command(telnet::DONT, telnet::ECHO), Bytes{telnet::IAC, telnet::SB, telnet::TTYPE, 0},
               bytes_of("pueblo"), Bytes{telnet::IAC, telnet::SE}}));
+}
+
+// The main text of "events" messages in order, each break as a line end; the echoes apart.
+struct Transcript {
+  std::string text;
+  std::vector<std::string> echoes;
+  std::size_t messages = 0;
+};
+
+void add_events_message(Transcript& transcript, const std::string& message) {
+  const JsonValue parsed = JsonValue::parse(message, nullptr, false);
+  ASSERT_FALSE(parsed.is_discarded()) << message.substr(0, 200);
+  if (parsed["kind"] != "events") return;
+  ++transcript.messages;
+  for (const JsonValue& item : parsed["events"]) {
+    if (item["t"] == "text") transcript.text += item["text"].get<std::string>();
+    if (item["t"] == "break") transcript.text += '\n';
+    if (item["t"] == "echo") transcript.echoes.push_back(item["text"].get<std::string>());
+  }
+}
+
+// Many reads while lines are queued now and then: the messages, sent by the task's sender thread,
+// hold all of the server's text in order, as one receive step over the whole stream makes it, and
+// every echo once in the order queued.
+TEST(ConnectionTask, AFloodArrivesWholeAndInOrderWithCommandsBetween) {
+  Bytes stream;
+  Script script;
+  for (int part = 0; part < 300; ++part) {
+    Bytes chunk;
+    for (int line = 0; line < 40; ++line) {
+      const std::string text =
+          "\x1b[3" + std::to_string(line % 8) + "mpart " + std::to_string(part) + " line " +
+          std::to_string(line) + "\x1b[0m " +
+          std::string(static_cast<std::size_t>(line * 3), static_cast<char>('a' + line % 26)) + "\r\n";
+      chunk.insert(chunk.end(), text.begin(), text.end());
+    }
+    stream.insert(stream.end(), chunk.begin(), chunk.end());
+    script.push_back(step::send(chunk));
+  }
+  constexpr int lines_queued = 50;
+  // Closing with the client's lines unread would reset the connection.
+  script.push_back(step::expect("say " + std::to_string(lines_queued - 1) + "\r\n"));
+  script.push_back(step::close());
+  auto server = TestGameServer::start(script);
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  std::vector<std::string> queued;
+  for (int i = 0; i < lines_queued; ++i) {
+    // One line after each new message, as long as messages keep coming.
+    (void)connection.channel.wait_messages(3 + static_cast<std::size_t>(i), std::chrono::milliseconds(500));
+    queued.push_back("say " + std::to_string(i));
+    ASSERT_TRUE(queue_lines(connection.table, connection.id, {queued.back()}));
+  }
+  const std::vector<std::string> messages = connection.finish();
+  ASSERT_GE(messages.size(), 3U);
+  EXPECT_EQ(messages.front(), connecting);
+  EXPECT_EQ(messages[1], connected);
+  EXPECT_EQ(messages.back(), normal_end);
+  Transcript seen;
+  for (const std::string& message : messages) add_events_message(seen, message);
+
+  Session session = new_session({});
+  ReceiveBatch whole;
+  session_receive(session, stream, whole);
+  std::string reference;
+  write_batch_message(whole, reference);
+  Transcript expected;
+  add_events_message(expected, reference);
+  EXPECT_GT(seen.messages, 10U);
+  EXPECT_EQ(seen.text, expected.text);
+  EXPECT_EQ(seen.echoes, queued);
+}
+
+// Data that keeps coming does not hold a command back: reads and commands take turns, so a
+// Disconnect queued during a flood ends the connection within a read or two.
+TEST(ConnectionTask, ADisconnectIsServedDuringAFlood) {
+  std::string lines;
+  while (lines.size() < (std::size_t{8} << 20)) lines += "the flood goes on and on\r\n";
+  auto server = TestGameServer::start({step::send(lines), step::close()});
+  ASSERT_TRUE(server) << server.error();
+  Connection connection;
+  connection.open("127.0.0.1", (*server)->port());
+  ASSERT_TRUE(connection.channel.wait_messages(5));
+  queue_disconnect(connection.table, connection.id);
+  // Counted once the Disconnect is queued: what comes after is at most the message in the
+  // sender's hand, that of the read being handled, and the end.
+  const std::size_t queued_at = connection.channel.messages().size();
+  const std::vector<std::string> messages = connection.finish();
+  EXPECT_EQ(messages.back(), normal_end);
+  EXPECT_LE(messages.size(), queued_at + 3);
 }
 
 // Compression starts in the middle of a read and ends in the middle of a later one; the
