@@ -27,6 +27,7 @@ export class GameView {
   private readonly ops: ViewOp[] = [];
   private scheduled = false;
   private taskPosted = false;
+  private workedBetweenFrames = false;
   private lastFrame = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
@@ -91,7 +92,8 @@ export class GameView {
     onNextFrame(() => {
       this.scheduled = false;
       const now = performance.now();
-      const budget = frameBudget(now - this.lastFrame);
+      const budget = frameBudget(now - this.lastFrame, this.workedBetweenFrames);
+      this.workedBetweenFrames = false;
       this.lastFrame = now;
       this.apply(budget);
     });
@@ -102,7 +104,9 @@ export class GameView {
     this.taskPosted = true;
     onNextTask(() => {
       this.taskPosted = false;
-      if (this.work.busy) this.apply(TASK_BUDGET_MS);
+      if (!this.work.busy) return;
+      this.workedBetweenFrames = true;
+      this.apply(TASK_BUDGET_MS);
     });
   }
 
