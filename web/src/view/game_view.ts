@@ -18,6 +18,8 @@ import { TerminalView, type TerminalOptions } from "./terminal_view";
 const SLICE_EVENTS = 512;
 /** Work in one task between frames: a key or a frame that comes meanwhile waits no longer than this. */
 const TASK_BUDGET_MS = 8;
+/** Tasks work only this long after a frame, then leave the page's thread to the next one. */
+const TASK_WINDOW_MS = 40;
 
 export class GameView {
   readonly terminal: TerminalView;
@@ -105,6 +107,7 @@ export class GameView {
     onNextTask(() => {
       this.taskPosted = false;
       if (!this.work.busy) return;
+      if (performance.now() - this.lastFrame > TASK_WINDOW_MS) return;
       this.workedBetweenFrames = true;
       this.apply(TASK_BUDGET_MS);
     });
