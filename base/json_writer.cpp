@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <span>
 
 #include "base/utf8.hpp"
 
@@ -204,6 +205,36 @@ char* write_json_string_of_utf8(char* out, std::string_view text) {
 
 std::size_t json_plain_run_end(std::string_view text, std::size_t pos) {
   return plain_run_end(text, pos, Utf8Check::Trusted);
+}
+
+std::string ascii_json_text(std::string text) {
+  const std::span bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::size_t pos = ascii_run_end(bytes, 0);
+  if (pos == text.size()) return text;
+  std::string out;
+  // Accented letters take two bytes and come out as six.
+  out.reserve(text.size() + text.size() / 4);
+  out.append(text, 0, pos);
+  const auto append_unit = [&out](char32_t unit) {
+    constexpr char hex[] = "0123456789abcdef";
+    const char escaped[6] = {
+        '\\', 'u', hex[(unit >> 12) & 0xF], hex[(unit >> 8) & 0xF], hex[(unit >> 4) & 0xF], hex[unit & 0xF]};
+    out.append(escaped, sizeof escaped);
+  };
+  while (pos < text.size()) {
+    const Utf8Char c = read_utf8_char(text, pos);
+    pos += c.length;
+    if (c.cp < 0x10000) {
+      append_unit(c.cp);
+    } else {
+      append_unit(0xD800 + ((c.cp - 0x10000) >> 10));
+      append_unit(0xDC00 + ((c.cp - 0x10000) & 0x3FF));
+    }
+    const std::size_t end = ascii_run_end(bytes, pos);
+    out.append(text, pos, end - pos);
+    pos = end;
+  }
+  return out;
 }
 
 void append_json_value(std::string& out, const JsonValue& value) {

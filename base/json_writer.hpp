@@ -27,6 +27,11 @@ char* write_json_string_of_utf8(char* out, std::string_view text);
 // or control character (bytes of UTF-8 sequences count as plain).
 std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
 
+// A JSON text with each character beyond ASCII written as a \u escape (a pair of them beyond
+// U+FFFF): the same JSON, in ASCII alone. Bytes that are not UTF-8 come out as U+FFFD. A text
+// that is ASCII already comes back as it is, without a copy.
+std::string ascii_json_text(std::string text);
+
 // Appends an integer in decimal.
 template <typename Integer>
 void append_decimal(std::string& out, Integer value) {

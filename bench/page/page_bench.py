@@ -140,6 +140,28 @@ document.getElementById('input').addEventListener('keydown', e => { if (e.key ==
 """
 
 
+SETTLE = """
+const s = window.__settle = {onTime: 0, since: performance.now()};
+function settleTick(now) {
+  s.onTime = now - s.since <= 34 ? s.onTime + 1 : 0;
+  s.since = now;
+  if (s.onTime < 30) requestAnimationFrame(settleTick);
+}
+requestAnimationFrame(settleTick);
+"""
+
+
+def settle(session, most=5.0):
+    """Waits until the page's frames come on time, 30 in a row, and says how long that took. In a web
+    process's first seconds the software compositor is still compiling the shaders of the page's own
+    first paints, and a flood that starts then waits for them; the "at once" run measures that."""
+    start = time.time()
+    session.script(SETTLE)
+    while time.time() - start < most and session.script("return window.__settle.onTime;") < 30:
+        time.sleep(0.05)
+    return time.time() - start
+
+
 def page_run(desktop, session, server, element):
     session.script("const b = window.__bench; b.target = window.quorathView.lines.end + arguments[0];"
                    "b.longestGap = 0; b.doneAt = 0; b.typedAt = 0; b.last = performance.now(); b.active = true;", LINES)
@@ -183,7 +205,7 @@ def automation(count=100):
     return {"version": 1, "triggers": triggers, "aliases": [], "disabledGroups": []}
 
 
-def window_runs(program, payload, triggers=None, runs=2):
+def window_runs(program, payload, triggers=None, runs=2, settled=True):
     server = FloodServer(payload)
     try:
         with Desktop(program) as desktop:
@@ -198,11 +220,12 @@ def window_runs(program, payload, triggers=None, runs=2):
             session.call("POST", f"/element/{find_element(session, '#connect')}/click")
             wait_until(lambda: "Bem-vindo." in session.script(
                 "return document.querySelector('#output [role=log]').textContent;"), "the greeting")
+            waited = settle(session) if settled else 0.0
             session.script(PROBE)
             input_element = find_element(session, "#input")
             results = [page_run(desktop, session, server, input_element) for _ in range(runs)]
             kept = session.script("return window.quorathView.lines.size;")
-            return results, kept
+            return results, kept, waited
     finally:
         server.close()
 
@@ -237,14 +260,19 @@ def main():
     payload = flood()
     print(f"flood: {LINES} lines, {len(payload) / 1e6:.1f} MB")
     native = headless_run(program, payload)
-    (fresh, full), kept = window_runs(program, payload)
-    (triggered,), _ = window_runs(program, payload, triggers=automation(), runs=1)
+    (fresh, full), kept, waited = window_runs(program, payload)
+    (triggered,), _, _ = window_runs(program, payload, triggers=automation(), runs=1)
+    (at_once,), _, _ = window_runs(program, payload, runs=1, settled=False)
     goals = {"last line painted (s)": 1.5, "longest frame gap (ms)": 100, "typed line at the server (ms)": 150,
              "web process growth (MiB)": 200}
-    print(f"{'':32}{'fresh page':>12}{'full scrollback':>17}{'fresh, 100 triggers':>21}{'goal':>8}")
+    print(f"{'':32}{'fresh page':>12}{'full scrollback':>17}{'fresh, 100 triggers':>21}{'fresh, at once':>16}"
+          f"{'goal':>8}")
     for key in fresh:
         goal = goals.get(key)
-        print(f"{key:32}{fresh[key]:12.2f}{full[key]:17.2f}{triggered[key]:21.2f}{goal if goal is not None else '':>8}")
+        print(f"{key:32}{fresh[key]:12.2f}{full[key]:17.2f}{triggered[key]:21.2f}{at_once[key]:16.2f}"
+              f"{goal if goal is not None else '':>8}")
+    print(f"the fresh page's frames came on time {waited:.2f} s after its greeting; the \"at once\" run floods"
+          " it as soon as the greeting is shown")
     print(f"scrollback lines kept: {kept}")
     painted = "last line painted (s)"
     print(f"100 triggers: last line painted {triggered[painted] / fresh[painted]:.2f} times the time without"

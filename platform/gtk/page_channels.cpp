@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_writer.hpp"
 #include "platform/gtk/main_thread.hpp"
 
 namespace quorath {
@@ -12,19 +13,9 @@ namespace {
 
 // Runs in the page with the arguments as local names: `heads` is JSON text, one [channel,
 // sequence, length] per message or [channel] for an end; `texts` is the messages' texts back to
-// back, each `length` UTF-16 code units long. (The call takes no arrays of texts.)
+// back, each `length` characters long (they are ASCII). (The call takes no arrays of texts.)
 constexpr std::string_view deliver_body =
     "window.quorath&&window.quorath.__deliver(JSON.parse(heads),texts);";
-
-// The length of valid UTF-8 text in UTF-16 code units: the page's string lengths.
-std::size_t utf16_length(std::string_view text) {
-  std::size_t units = 0;
-  for (unsigned char byte : text) {
-    if ((byte & 0xc0) != 0x80) units += 1;
-    if (byte >= 0xf0) units += 1;
-  }
-  return units;
-}
 
 } // namespace
 
@@ -79,12 +70,10 @@ void PageChannels::drain() {
     if (heads.size() > 1) heads += ",";
     heads += "[" + std::to_string(item.channel);
     if (item.sequence) {
-      if (!g_utf8_validate(item.text.data(), static_cast<gssize>(item.text.size()), nullptr)) {
-        gchar* valid = g_utf8_make_valid(item.text.data(), static_cast<gssize>(item.text.size()));
-        item.text = valid;
-        g_free(valid);
-      }
-      heads += "," + std::to_string(*item.sequence) + "," + std::to_string(utf16_length(item.text));
+      // In ASCII alone the page holds the text in one byte a character, not two (which any accent
+      // asked for): half the memory to fill and scan. Its length is then the page's string length.
+      item.text = ascii_json_text(std::move(item.text));
+      heads += "," + std::to_string(*item.sequence) + "," + std::to_string(item.text.size());
       text_bytes += item.text.size();
     }
     heads += "]";

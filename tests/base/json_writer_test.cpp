@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,31 @@ TEST(JsonWriter, EscapesWhatItMustAtEveryPositionOfTheWordScan) {
       append_json_string_of_utf8(trusted, text.get<std::string>());
       EXPECT_EQ(trusted, text.dump()) << pos;
     }
+  }
+}
+
+TEST(JsonWriter, AsciiJsonTextEscapesEveryCharacterBeyondAscii) {
+  struct Case {
+    std::string json;
+    std::string ascii;
+  };
+  const std::vector<Case> cases = {
+      {"{\"t\":\"plain, \\\"quoted\\\"\"}", "{\"t\":\"plain, \\\"quoted\\\"\"}"},
+      {"", ""},
+      {"[\"ol\xC3\xA1\"]", "[\"ol\\u00e1\"]"},
+      {"[\"\xC3\xA7\xC3\xA3o e \xC3\xAA\",\"fim\"]", "[\"\\u00e7\\u00e3o e \\u00ea\",\"fim\"]"},
+      {"\"\xE2\x82\xAC 5\"", "\"\\u20ac 5\""},
+      {"\"\xF0\x9F\x90\x89\"", "\"\\ud83d\\udc09\""},
+      {"\"a\xFF"
+       "b\"",
+       "\"a\\ufffdb\""},
+      {"\"0123456789abcdef\xC3\xA9\"", "\"0123456789abcdef\\u00e9\""},
+  };
+  for (const Case& row : cases) {
+    const std::string ascii = ascii_json_text(row.json);
+    EXPECT_EQ(ascii, row.ascii) << row.json;
+    EXPECT_EQ(ascii_run_end(std::span(reinterpret_cast<const std::uint8_t*>(ascii.data()), ascii.size()), 0),
+              ascii.size());
   }
 }
 

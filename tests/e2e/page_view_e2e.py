@@ -93,12 +93,16 @@ def with_page(program, greeting, body, setup=None):
 
 def test_game_text_is_drawn_and_read_through_the_text_alternative(program):
     greeting = (b"Bem-vindo a " + ESC + b"[1;33mQuorath" + ESC + b"[0m!\r\n"
-                + ESC + b"[31mUm orc" + ESC + b"[0m esta aqui.\r\nPrompt> ")
+                + ESC + b"[31mUm orc" + ESC + b"[0m esta aqui.\r\n"
+                # windows-1252: accented letters, and the euro sign beyond Latin-1.
+                + b"Voc\xea est\xe1 na pra\xe7a: \x80 5.\r\nPrompt> ")
 
     def body(page, server, _desktop):
         wait_until(lambda: "Um orc esta aqui." in page.text(), "the game text in the text alternative")
         check("Bem-vindo a Quorath!" in page.text(), f"the first line: {page.text()!r}")
         check(page.text().count("Um orc") == 1, "each line once")
+        wait_until(lambda: "Você está na praça: € 5." in page.text(), "the accented line as it was sent")
+        check(page.locate("praça") is not None, "the accented line is on screen")
         # The canvas holds the text drawn from glyph bitmaps: yellow and red pixels among others.
         colours = wait_until(lambda: page.session.script(
             "const c = document.querySelector('#output canvas');"

@@ -11,6 +11,8 @@ describe("reading an events message", () => {
     { name: "text and breaks", text: message(text("Praca central"), brk, text("aqui"), brk) },
     { name: "colours and flags", text: message(text("a", '{"fg":65280}'), text("b", '{"fg":16711680,"bg":255,"italic":true,"underline":true,"strike":true}')) },
     { name: "escapes in the text", text: message(text('diz "olá"\\ \t fim'), text("\u0007\u001b[")) },
+    { name: "plain texts around one with escapes", text: message(text("antes"), text('diz "oi"'), text("depois"), brk, text("fim")) },
+    { name: "an escape in another item between plain texts", text: message(text("a"), '{"sink":"main","t":"gmcp","package":"P","data":"\\"x\\""}', text("b")) },
     { name: "non-ASCII letters and astral characters", text: message(text("ção ê 🐉")) },
     { name: "a text that looks like JSON", text: message(text('{"sink":"main","t":"break"}'), text("],}")) },
     { name: "comm lines with a channel", text: message('{"sink":"comm","channel":"ooc","t":"text","text":"oi","style":{"fg":1}}', '{"sink":"comm","channel":"ooc","t":"break"}') },

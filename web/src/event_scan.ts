@@ -61,6 +61,8 @@ export interface MessageCursor {
   readonly text: string;
   at: number;
   done: boolean;
+  /** The index of the first backslash at or after the last text read; the text's length for none. */
+  escape: number;
 }
 
 export class EventScanner {
@@ -83,8 +85,8 @@ export class EventScanner {
   begin(text: string): MessageCursor | null {
     if (!text.startsWith(PREFIX)) return null;
     const at = PREFIX.length;
-    if (text.charCodeAt(at) !== 0x5d) return { text, at, done: false };
-    return text.length === at + 2 && text.endsWith("]}") ? { text, at, done: true } : null;
+    if (text.charCodeAt(at) !== 0x5d) return { text, at, done: false, escape: -1 };
+    return text.length === at + 2 && text.endsWith("]}") ? { text, at, done: true, escape: -1 } : null;
   }
 
   /**
@@ -111,7 +113,7 @@ export class EventScanner {
         events.push(BREAK_EVENT);
         next = at + BREAK.length;
       } else {
-        if (main && text.startsWith(TEXT_HEAD, at)) next = this.textItem(text, at, events);
+        if (main && text.startsWith(TEXT_HEAD, at)) next = this.textItem(cursor, at, events);
         if (next < 0) {
           next = valueEnd(text, at);
           if (next < 0) return null;
@@ -130,13 +132,18 @@ export class EventScanner {
   }
 
   /** A main-stream text item at `at`: pushes it and gives the index past it, or -1. */
-  private textItem(text: string, at: number, events: RoutedEvent[]): number {
+  private textItem(cursor: MessageCursor, at: number, events: RoutedEvent[]): number {
+    const text = cursor.text;
     const open = at + TEXT_HEAD.length;
     if (text.charCodeAt(open) !== QUOTE) return -1;
     const close = stringEnd(text, open);
     if (close < 0 || !text.startsWith(STYLE_HEAD, close)) return -1;
-    const quoted = text.slice(open + 1, close - 1);
-    const value = quoted.includes("\\") ? (JSON.parse(text.slice(open, close)) as string) : quoted;
+    // Escapes are rare: the next backslash is looked for once, not again in every text.
+    if (cursor.escape < open) {
+      const found = text.indexOf("\\", open);
+      cursor.escape = found < 0 ? text.length : found;
+    }
+    const value = cursor.escape < close ? (JSON.parse(text.slice(open, close)) as string) : text.slice(open + 1, close - 1);
     const styleOpen = close + STYLE_HEAD.length - 1;
     const styleClose = text.indexOf("}", styleOpen);
     if (styleClose < 0 || text.charCodeAt(styleClose + 1) !== 0x7d) return -1;

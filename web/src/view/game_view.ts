@@ -1,19 +1,25 @@
 // The main window's game view: the session's main stream drawn by a terminal view, with hooks
 // for whatever acts on lines before they are shown (triggers) and for the client's own messages.
-// Events are applied in batches, a few milliseconds of work per animation frame, so that a flood
-// never keeps the page from reading keys. Work waits for the frames (a timer stands in only after
-// 250 ms, for a hidden window): slices run from a timer while frames are late, even 8 ms ones every
-// 50 ms, keep the first frames of a fresh page's flood from coming for half a second and more.
+// Events are applied in batches of a few milliseconds each, so that a flood never keeps the page
+// from reading keys: one with each animation frame, and, while work waits, short ones in tasks of
+// their own between frames. Frames come late under software compositing (80 ms apart on a busy
+// machine, none at all for a few tenths of a second at the start of a fresh page's flood), and a
+// page that worked only with its frames sat idle most of the flood. Painting stays with the frames.
+// (Slices from a timer, run only after 50 ms without a frame, held the first frames back instead.)
 
 import type { SessionEvent, TextStyle } from "../events";
 import type { ScrollAction } from "./viewport";
-import { onNextFrame } from "./frame";
+import { onNextFrame, onNextTask } from "./frame";
 import { LineFeed, NOTICE_STYLE, type LineListener, type ViewOp } from "./line_feed";
 import { SliceQueue, frameBudget, type WorkSource } from "./slices";
 import { TerminalView, type TerminalOptions } from "./terminal_view";
 
 /** Events applied in one slice. */
 const SLICE_EVENTS = 512;
+/** Work in one task between frames: a key or a frame that comes meanwhile waits no longer than this. */
+const TASK_BUDGET_MS = 8;
+/** Tasks work only this long after a frame, then leave the page's thread to the next one. */
+const TASK_WINDOW_MS = 40;
 
 export class GameView {
   readonly terminal: TerminalView;
@@ -22,6 +28,8 @@ export class GameView {
   private readonly work = new SliceQueue(() => performance.now());
   private readonly ops: ViewOp[] = [];
   private scheduled = false;
+  private taskPosted = false;
+  private workedBetweenFrames = false;
   private lastFrame = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
@@ -80,14 +88,28 @@ export class GameView {
   }
 
   private schedule(): void {
+    this.postTask();
     if (this.scheduled) return;
     this.scheduled = true;
     onNextFrame(() => {
       this.scheduled = false;
       const now = performance.now();
-      const budget = frameBudget(now - this.lastFrame);
+      const budget = frameBudget(now - this.lastFrame, this.workedBetweenFrames);
+      this.workedBetweenFrames = false;
       this.lastFrame = now;
       this.apply(budget);
+    });
+  }
+
+  private postTask(): void {
+    if (this.taskPosted) return;
+    this.taskPosted = true;
+    onNextTask(() => {
+      this.taskPosted = false;
+      if (!this.work.busy) return;
+      if (performance.now() - this.lastFrame > TASK_WINDOW_MS) return;
+      this.workedBetweenFrames = true;
+      this.apply(TASK_BUDGET_MS);
     });
   }
 

@@ -82,7 +82,7 @@ describe("slices within a frame's budget", () => {
 });
 
 describe("a frame's budget from the time since the frame before", () => {
-  it.each<{ name: string; since: number; budget: number }>([
+  it.each<{ name: string; since: number; workedBetween?: boolean; budget: number }>([
     { name: "frames on time at 60 Hz", since: 16.7, budget: BUDGET_MS },
     { name: "a frame sooner than that", since: 4, budget: BUDGET_MS },
     { name: "a frame a little late", since: 19, budget: BUDGET_MS },
@@ -91,7 +91,10 @@ describe("a frame's budget from the time since the frame before", () => {
     { name: "the first frame of a burst of work", since: Infinity, budget: BUDGET_MS },
     { name: "a frame long after the last burst", since: 5000, budget: BUDGET_MS },
     { name: "a clock that went back", since: -3, budget: BUDGET_MS },
-  ])("$name", ({ since, budget }) => {
-    expect(frameBudget(since)).toBe(budget);
+    { name: "a late frame after tasks did work", since: 80, workedBetween: true, budget: BUDGET_MS },
+    { name: "a very late frame after tasks did work", since: 400, workedBetween: true, budget: BUDGET_MS },
+    { name: "a late frame, the tasks found nothing to do", since: 80, workedBetween: false, budget: 24 },
+  ])("$name", ({ since, workedBetween, budget }) => {
+    expect(frameBudget(since, workedBetween)).toBe(budget);
   });
 });

@@ -9,13 +9,15 @@ export const MOST_BUDGET_MS = 24;
 const ON_TIME_MS = 20;
 
 /**
- * The budget of a frame's slice, from the time since the frame before. Frames come late when the
- * compositor is slow (software rendering on a busy machine): a fixed budget would then leave the
- * page idle most of the time while a flood waits, so a late frame's slice gets half the time that
- * went by, within bounds. The first frame of a burst of work (nothing before it) gets the base.
+ * The budget of a frame's slice, from the time since the frame before and whether tasks between
+ * frames did work since. Frames come late when the compositor is slow (software rendering on a
+ * busy machine): when no task got to work meanwhile, a late frame's slice gets half the time that
+ * went by, within bounds, so that the page is not idle most of the time while a flood waits. When
+ * tasks did the work, the frame's slice is the base, so that it holds the frame back no longer
+ * than it must. The first frame of a burst of work (nothing before it) gets the base.
  */
-export function frameBudget(sinceLastFrame: number): number {
-  if (!(sinceLastFrame > ON_TIME_MS && sinceLastFrame < 1000)) return BUDGET_MS;
+export function frameBudget(sinceLastFrame: number, workedBetweenFrames = false): number {
+  if (workedBetweenFrames || !(sinceLastFrame > ON_TIME_MS && sinceLastFrame < 1000)) return BUDGET_MS;
   return Math.min(MOST_BUDGET_MS, Math.max(BUDGET_MS, sinceLastFrame / 2));
 }
 
