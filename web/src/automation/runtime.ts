@@ -5,12 +5,16 @@ import type { GameLine } from "../view/styled_line";
 import { AliasExpander } from "./aliases";
 import type { AutomationStore } from "./store";
 import { TriggerMatcher } from "./triggers";
+import { warmMatcher } from "./warm";
 
 export interface AutomationEffects {
   send(commands: string[]): void;
   playSound(path: string): void;
   beep(): void;
 }
+
+/** Runs work later, when the page has nothing else to do; null leaves new triggers cold. */
+export type IdleRunner = ((run: () => void) => void) | null;
 
 export class Automation {
   private world: string | null = null;
@@ -21,12 +25,14 @@ export class Automation {
     private readonly store: AutomationStore,
     private readonly settings: SettingsStore,
     private readonly effects: AutomationEffects,
+    private readonly idle: IdleRunner = null,
   ) {
     store.subscribe(() => this.rebuild());
   }
 
   /** The world whose triggers and aliases apply (with those of every world). */
   setWorld(world: string | null): void {
+    if (world === this.world && this.matcher !== null) return;
     this.world = world;
     this.rebuild();
   }
@@ -42,8 +48,8 @@ export class Automation {
    * says whether any trigger fired.
    */
   line(line: GameLine): boolean {
-    this.matcher ??= new TriggerMatcher(this.store.document.triggers, this.world, new Set(this.store.document.disabledGroups));
-    const effects = this.matcher.effectsOf(line.text, this.settings.settings.input.separator);
+    const matcher = this.triggers();
+    const effects = matcher.effectsOf(line.text, this.settings.settings.input.separator);
     if (effects === null) return false;
     if (effects.gag) line.gagged = true;
     // Taken in as the line's record is made: its runs are not rebuilt.
@@ -54,8 +60,21 @@ export class Automation {
     return true;
   }
 
+  private triggers(): TriggerMatcher {
+    return (this.matcher ??= new TriggerMatcher(this.store.document.triggers, this.world, new Set(this.store.document.disabledGroups)));
+  }
+
   private rebuild(): void {
     this.expander = null;
     this.matcher = null;
+    const idle = this.idle;
+    if (idle === null) return;
+    // Built and warmed before the next flood, unless a line needs it first.
+    idle(() => {
+      if (this.matcher !== null) return;
+      const matcher = this.triggers();
+      if (matcher.size === 0) return;
+      warmMatcher(matcher, () => this.settings.settings.input.separator, () => this.matcher === matcher, idle, () => performance.now());
+    });
   }
 }

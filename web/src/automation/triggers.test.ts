@@ -1,20 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { TriggerMatcher, noActions, triggerError, type Trigger, type TriggerActions } from "./triggers";
-
-function trigger(pattern: string, actions: Partial<TriggerActions>, more: Partial<Trigger> = {}): Trigger {
-  return {
-    id: pattern,
-    name: pattern,
-    pattern,
-    regex: false,
-    ignoreCase: false,
-    enabled: true,
-    group: "",
-    world: null,
-    actions: { ...noActions(), ...actions },
-    ...more,
-  };
-}
+import { trigger } from "./trigger_fixture";
+import { TriggerMatcher, triggerError, type Trigger } from "./triggers";
 
 const red = { fg: 0xff0000, bg: null, wholeLine: false };
 

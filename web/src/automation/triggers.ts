@@ -167,6 +167,11 @@ export class TriggerMatcher {
     return this.active.length;
   }
 
+  /** The texts the triggers look for (upper-cased for a regular expression that ignores case). */
+  words(): string[] {
+    return this.finders.flatMap((finder) => finder.literals);
+  }
+
   /** Null when no trigger fires: the common case costs no allocation. */
   match(text: string, separator: string): LineOutcome | null {
     const firings: Firing[] = [];
