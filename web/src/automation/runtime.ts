@@ -13,6 +13,9 @@ export interface AutomationEffects {
   beep(): void;
 }
 
+/** Game lines arriving between two turns of warming that make it stop, as a flood has begun. */
+const FLOOD_LINES = 100;
+
 /** Runs work later, when the page has nothing else to do; null leaves new triggers cold. */
 export type IdleRunner = ((run: () => void) => void) | null;
 
@@ -20,6 +23,8 @@ export class Automation {
   private world: string | null = null;
   private expander: AliasExpander | null = null;
   private matcher: TriggerMatcher | null = null;
+  /** Game lines matched so far: warming gives way to a flood, which warms the matcher itself. */
+  private lines = 0;
 
   constructor(
     private readonly store: AutomationStore,
@@ -48,6 +53,7 @@ export class Automation {
    * says whether any trigger fired.
    */
   line(line: GameLine): boolean {
+    this.lines += 1;
     const matcher = this.triggers();
     const effects = matcher.effectsOf(line.text, this.settings.settings.input.separator);
     if (effects === null) return false;
@@ -74,7 +80,13 @@ export class Automation {
       if (this.matcher !== null) return;
       const matcher = this.triggers();
       if (matcher.size === 0) return;
-      warmMatcher(matcher, () => this.settings.settings.input.separator, () => this.matcher === matcher, idle, () => performance.now());
+      let lines = this.lines;
+      const wanted = () => {
+        const arrived = this.lines - lines;
+        lines = this.lines;
+        return this.matcher === matcher && arrived < FLOOD_LINES;
+      };
+      warmMatcher(matcher, () => this.settings.settings.input.separator, wanted, idle, () => performance.now());
     });
   }
 }

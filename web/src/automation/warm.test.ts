@@ -61,6 +61,18 @@ describe("warming the triggers in idle time", () => {
     expect(runtime.line(line("an orc"))).toBe(true);
   });
 
+  it("gives way to a flood of real lines, and is left alone by a few", () => {
+    const { runtime, queue } = automation(triggers);
+    runtime.setWorld("w");
+    queue.shift()!(); // built; the first turn is queued
+    runtime.line(line("Bem-vindo."));
+    queue.shift()!();
+    expect(queue).toHaveLength(1);
+    for (let i = 0; i < 100; i++) runtime.line(line(`an orc ${i}`));
+    queue.shift()!();
+    expect(queue).toHaveLength(0);
+  });
+
   it("is not queued again for the world already in use", () => {
     const { runtime, queue, idle } = automation(triggers);
     runtime.setWorld("w");

@@ -6,7 +6,7 @@
 import type { TriggerMatcher } from "./triggers";
 
 /** Made-up lines matched in all. */
-export const WARM_LINES = 3000;
+export const WARM_LINES = 20_000;
 /** At most this much of one idle turn goes to warming. */
 const TURN_MS = 4;
 
