@@ -55,6 +55,7 @@ describe("LiteralFinder", () => {
       ["characters with no case", "× 2 ÷ 2 ×2", true],
       ["a NUL character", "a\0b orc", true],
       ["shorter than three characters", "Ão", true],
+      ["two-character literals at both ends", "ão e Ação ×2", true],
       ["empty", "", true],
       ["µ, whose upper case leaves Latin-1", "5 µs cão", false],
       ["ß, whose upper case is two letters", "Straße do cão", false],

@@ -26,6 +26,15 @@ for (let c = 0; c < 256; c++) {
   SAME_LATIN1[c] = kept ? c : 0;
   KEPT[c] = kept ? 1 : 0;
 }
+/** Whether every character of `text` is Latin-1 and cased within it, one for one, as the tables here case it. */
+export function casedInLatin1(text: string): boolean {
+  for (let k = 0; k < text.length; k++) {
+    const c = text.charCodeAt(k);
+    if (c > 255 || KEPT[c] !== 1) return false;
+  }
+  return true;
+}
+
 /**
  * One letter for a character, its lower and its upper case alike (the lower case of its upper
  * case), or NOT_KEPT: a place of a line whose three characters fold to a bucket no literal of any

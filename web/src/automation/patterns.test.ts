@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { requiredLiteral, requiredLiterals } from "./patterns";
+import { literalShape, requiredLiteral, requiredLiterals } from "./patterns";
 
 describe("requiredLiteral", () => {
   it.each([
@@ -55,5 +55,36 @@ describe("requiredLiterals", () => {
     ["", []],
   ])("%s", (source, expected) => {
     expect(requiredLiterals(source)).toEqual(expected);
+  });
+});
+
+describe("literalShape", () => {
+  const shape = (literal: string, atStart = false, atEnd = false, boundaryBefore = false, boundaryAfter = false) => ({ literal, atStart, atEnd, boundaryBefore, boundaryAfter });
+  it.each([
+    ["voce", shape("voce")],
+    ["\\bvoce\\b", shape("voce", false, false, true, true)],
+    ["^voce", shape("voce", true)],
+    ["voce$", shape("voce", false, true)],
+    ["^\\bvoce diz\\b$", shape("voce diz", true, true, true, true)],
+    ["\\[Lutando\\]", shape("[Lutando]")],
+    ["custa \\$5\\.", shape("custa $5.")],
+    ["olá, ação", shape("olá, ação")],
+    ["voce\\b!", null],
+    ["vo\\bce", null],
+    ["voce\\B", null],
+    ["\\d+hp", null],
+    ["voces?", null],
+    ["a.c", null],
+    ["(voce)", null],
+    ["a|b", null],
+    ["a{2}", null],
+    ["\\x41", null],
+    ["^", null],
+    ["$", null],
+    ["\\b", null],
+    ["", null],
+    ["trailing\\", null],
+  ])("%s", (source, expected) => {
+    expect(literalShape(source)).toEqual(expected);
   });
 });

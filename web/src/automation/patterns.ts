@@ -33,6 +33,59 @@ export function splitCommands(text: string, separator: string): string[] {
 const CLASS_ESCAPES = new Set("dDwWsSbBnrtfv0123456789cxuk");
 
 /**
+ * A pattern that is one run of plain characters, anchored at most by ^ or \b before it and by \b
+ * or $ after it: where its text is found decides the match, with no need to run it.
+ */
+export interface LiteralShape {
+  literal: string;
+  /** ^: only at the start of the line. */
+  atStart: boolean;
+  /** $: only at the end of the line. */
+  atEnd: boolean;
+  /** \b before and after the text. */
+  boundaryBefore: boolean;
+  boundaryAfter: boolean;
+}
+
+/** Characters with a meaning of their own in a pattern (a lone ] or } is plain, but rare enough to leave to the engine). */
+const SPECIAL = new Set("^$.*+?()[]{}|");
+
+export function literalShape(source: string): LiteralShape | null {
+  const atStart = source.startsWith("^");
+  let i = atStart ? 1 : 0;
+  const boundaryBefore = source.startsWith("\\b", i);
+  if (boundaryBefore) i += 2;
+  let literal = "";
+  let boundaryAfter = false;
+  let atEnd = false;
+  while (i < source.length) {
+    const c = source[i];
+    const rest = source.slice(i);
+    if (rest === "\\b" || rest === "\\b$") {
+      boundaryAfter = true;
+      atEnd = rest.endsWith("$");
+      break;
+    }
+    if (rest === "$") {
+      atEnd = true;
+      break;
+    }
+    if (c === "\\") {
+      const next = source[i + 1];
+      // Only a punctuation mark stands for itself after a backslash; letters and digits are classes or codes.
+      if (next === undefined || /[0-9A-Za-z]/.test(next)) return null;
+      literal += next;
+      i += 2;
+    } else if (SPECIAL.has(c)) return null;
+    else {
+      literal += c;
+      i += 1;
+    }
+  }
+  return literal === "" ? null : { literal, atStart, atEnd, boundaryBefore, boundaryAfter };
+}
+
+/**
  * The longest run of plain characters that every match of the pattern must contain, or null
  * when none is certain. A line without it cannot match, so the pattern need not run on it.
  */

@@ -1,20 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { TriggerMatcher, noActions, triggerError, type Trigger, type TriggerActions } from "./triggers";
-
-function trigger(pattern: string, actions: Partial<TriggerActions>, more: Partial<Trigger> = {}): Trigger {
-  return {
-    id: pattern,
-    name: pattern,
-    pattern,
-    regex: false,
-    ignoreCase: false,
-    enabled: true,
-    group: "",
-    world: null,
-    actions: { ...noActions(), ...actions },
-    ...more,
-  };
-}
+import { describe, expect, it, vi } from "vitest";
+import { trigger } from "./trigger_fixture";
+import { TriggerMatcher, triggerError, type Trigger } from "./triggers";
 
 const red = { fg: 0xff0000, bg: null, wholeLine: false };
 
@@ -120,6 +106,55 @@ describe("TriggerMatcher", () => {
     });
   });
 
+  describe("regular expressions that are one text, anchored or bounded, fire as the engine runs them", () => {
+    const patterns: [string, boolean][] = [
+      ["\\bvoce\\b", true], ["\\bvoce\\b", false], ["^voce", true], ["voce$", true], ["^voce$", false], ["\\bhp\\b", false],
+      ["ação\\b", true], ["\\bÉLFO", true], ["^\\[Lutando\\]$", false], ["e \\$5\\.", false], ["_x\\b", false], ["oc", true],
+    ];
+    const triggers = patterns.map(([pattern, ignoreCase], i) => trigger(pattern, { send: "say $0" }, { id: `s${i}`, regex: true, ignoreCase }));
+    const matcher = new TriggerMatcher(triggers, null);
+    it.each([
+      ["a word alone", "voce"],
+      ["a word and a longer one", "voces e VOCE"],
+      ["inside a word only", "avoces"],
+      ["bounded by punctuation and accents", "Voce! éVOCE voce_ x voce"],
+      ["at the start, and not", "Voce diz voce"],
+      ["at the end after a first place elsewhere", "voce, voce"],
+      ["the whole line", "voce"],
+      ["a prompt", "<35hp 80mn> hp"],
+      ["accented words", "a AÇÃO do ÉLFO, ações élfos"],
+      ["a bracketed line", "[Lutando]"],
+      ["punctuation", "custa $5. e $5"],
+      ["a word character before an underscore", "a_x b_xy _x"],
+      ["beyond Latin-1, cased by the engine", "İ voce € ação VOCE"],
+      ["a length-changing case beyond Latin-1", "ß voce"],
+      ["nothing", "a road"],
+      ["empty", ""],
+    ])("%s", (_name, line) => {
+      const reference = triggers.flatMap((t) => {
+        const found = new RegExp(t.pattern, t.ignoreCase ? "i" : "").exec(line);
+        return found ? [[t.id, found.index, found.index + found[0].length, `say ${found[0]}`]] : [];
+      });
+      const firings = matcher.match(line, ";")?.firings.map((f) => [f.trigger.id, f.start, f.end, ...f.commands]) ?? [];
+      expect(firings).toEqual(reference);
+    });
+  });
+
+  it.each<[string, string, string, boolean, number]>([
+    ["a bounded word", "\\bvoce\\b", "Voce diz oi a voce", true, 0],
+    ["an anchored start that is not there", "^voce", "diz voce", false, 0],
+    ["a first place that is no word, where a later one may be", "\\bvoce\\b", "avoce e voce", true, 1],
+  ])("runs no expression where its text's place decides: %s", (_name, pattern, line, fires, runs) => {
+    const matcher = new TriggerMatcher([trigger(pattern, { beep: true }, { regex: true, ignoreCase: true })], null);
+    const exec = vi.spyOn(RegExp.prototype, "exec");
+    try {
+      expect(matcher.effectsOf(line, ";") !== null).toBe(fires);
+      expect(exec).toHaveBeenCalledTimes(runs);
+    } finally {
+      exec.mockRestore();
+    }
+  });
+
   it("splits the commands at the separator it is given each time", () => {
     const matcher = new TriggerMatcher([trigger("orc", { send: "kill $0;look|flee" })], null);
     expect(matcher.match("an orc", ";")?.commands).toEqual(["kill orc", "look|flee"]);
@@ -142,6 +177,17 @@ describe("TriggerMatcher", () => {
           sounds: outcome.sounds,
         });
     }
+  });
+
+  it("leaves a line's paints, commands and sounds as they were when the next line is matched", () => {
+    const own = new TriggerMatcher([trigger("orc", { highlight: red, send: "kill $0", sound: "/s/a.wav" })], null);
+    const first = own.effectsOf("an orc", ";")!;
+    const kept = { paints: first.paints, commands: first.commands, sounds: first.sounds };
+    const copies = JSON.parse(JSON.stringify(kept));
+    own.effectsOf("orc orc, orc", ";");
+    own.effectsOf("nothing", ";");
+    expect(kept).toEqual(copies);
+    expect(copies.paints).toEqual([{ start: 3, end: 6, fg: 0xff0000, bg: null }]);
   });
 
   it("a highlight that sets no colour paints nothing", () => {

@@ -1,8 +1,8 @@
 // Triggers: a pattern matched on each completed line of game text, with what to do when it fires.
 
 import type { Recolour } from "../view/styled_line";
-import { CasedScan, LiteralFinder } from "./literals";
-import { compileRegex, requiredLiterals, splitCommands, substitute } from "./patterns";
+import { CasedScan, LiteralFinder, casedInLatin1 } from "./literals";
+import { compileRegex, literalShape, requiredLiterals, splitCommands, substitute, type LiteralShape } from "./patterns";
 
 export interface Highlight {
   /** Colours as 0xRRGGBB, as in the game text's styles; null keeps the line's own. */
@@ -69,15 +69,19 @@ export interface LineEffects {
   gag: boolean;
   beep: boolean;
   /** In the order to apply them; later ones paint over earlier ones. */
-  paints: Recolour[];
-  commands: string[];
-  sounds: string[];
+  paints: readonly Recolour[];
+  commands: readonly string[];
+  sounds: readonly string[];
 }
+
+const NONE: readonly never[] = Object.freeze([]);
 
 interface ActiveTrigger {
   trigger: Trigger;
   needle?: string;
   regex?: RegExp;
+  /** A regular expression whose match the position of its one text decides, where that position is exact. */
+  shape?: LiteralShape;
   /**
    * Where `needle` is looked for, or the first of the texts that every match of `regex` contains
    * (upper-cased when it ignores case): its finder's positions, at `slot`.
@@ -117,8 +121,7 @@ export class TriggerMatcher {
   private readonly touched: Int32Array;
   /** The triggers to try on the line (all their texts are in it), by index: a few among many. */
   private readonly order: Int32Array;
-  private readonly effects: LineEffects = { gag: false, beep: false, paints: [], commands: [], sounds: [] };
-  private readonly paintPool: Recolour[] = [];
+  private readonly effects: LineEffects = { gag: false, beep: false, paints: NONE, commands: NONE, sounds: NONE };
 
   /** The enabled triggers of `world` (and of every world) whose group is not switched off, in list order. */
   constructor(triggers: readonly Trigger[], world: string | null, disabledGroups: ReadonlySet<string> = new Set()) {
@@ -146,7 +149,10 @@ export class TriggerMatcher {
             this.active.push({ trigger, regex: compiled.regex, slot: -1, needs: 0 });
           } else {
             const looked = literals.map((literal) => lookFor(literal, trigger.ignoreCase ? "upper" : "text"));
-            this.active.push({ trigger, regex: compiled.regex, ...looked[0], needs: literals.length });
+            const shape = literalShape(trigger.pattern);
+            // Cased the way the engine cases it, when it ignores case: only Latin-1 folded one for one.
+            const decides = shape !== null && literals.length === 1 && (trigger.ignoreCase ? casedInLatin1(shape.literal) && literals[0] === shape.literal.toUpperCase() : literals[0] === shape.literal);
+            this.active.push({ trigger, regex: compiled.regex, ...looked[0], needs: literals.length, ...(decides && { shape }) });
           }
         }
       } else if (trigger.pattern !== "") {
@@ -167,6 +173,11 @@ export class TriggerMatcher {
     return this.active.length;
   }
 
+  /** The texts the triggers look for (upper-cased for a regular expression that ignores case). */
+  words(): string[] {
+    return this.finders.flatMap((finder) => finder.literals);
+  }
+
   /** Null when no trigger fires: the common case costs no allocation. */
   match(text: string, separator: string): LineOutcome | null {
     const firings: Firing[] = [];
@@ -177,8 +188,9 @@ export class TriggerMatcher {
   }
 
   /**
-   * What the triggers that fire on a line do, or null when none fires. The object and its arrays
-   * are the matcher's own, reused by the next line: a flood's lines allocate nothing for them.
+   * What the triggers that fire on a line do, or null when none fires. The object is the
+   * matcher's own, reused by the next line; its arrays are made for the line (one shared empty
+   * array when there is nothing in them), so they can be kept as they are.
    */
   effectsOf(text: string, separator: string): LineEffects | null {
     return this.collect(text, separator, null);
@@ -216,12 +228,16 @@ export class TriggerMatcher {
       for (; at > 0 && order[at - 1] > index; at--) order[at] = order[at - 1];
       order[at] = index;
     }
-    const effects = this.effects;
     let fired = false;
+    let gag = false;
+    let beep = false;
+    let paints: Recolour[] | null = null;
+    let commands: string[] | null = null;
+    let sounds: string[] | null = null;
     for (let c = 0; c < count; c++) {
       const k = order[c];
       const active = this.active[k];
-      const { trigger, needle, regex, finder, slot } = active;
+      const { trigger, needle, regex, finder, slot, shape } = active;
       let start: number;
       let end: number;
       let found: RegExpExecArray | null = null;
@@ -231,45 +247,46 @@ export class TriggerMatcher {
         start = whole ? 0 : at;
         end = whole ? text.length : at + needle.length;
       } else {
-        found = regex!.exec(text);
-        if (!found) continue;
-        start = found.index;
-        end = start + found[0].length;
+        // Positions in a line the engine cased are not the line's when the casing changed its length.
+        const at = shape !== undefined && (cased || finder!.casing === "text") ? decidedMatch(text, finder!.scan!.found[slot], shape) : UNDECIDED;
+        if (at === NO_MATCH) continue;
+        if (at !== UNDECIDED) {
+          start = at;
+          end = at + shape!.literal.length;
+        } else {
+          found = regex!.exec(text);
+          if (!found) continue;
+          start = found.index;
+          end = start + found[0].length;
+        }
       }
-      if (!fired) {
-        fired = true;
-        effects.gag = effects.beep = false;
-        effects.paints.length = effects.commands.length = effects.sounds.length = 0;
-      }
+      fired = true;
       const { actions } = trigger;
       const parts = this.sendParts(active, separator);
-      let commands: string[] | null = null;
+      let sent: string[] | null = null;
       if (parts.length > 0) {
         const args: (string | undefined)[] = found ? [...found] : [text.slice(start, end)];
-        commands = parts.map((part) => substitute(part, args, args.slice(1).join(" "), found?.groups));
-        effects.commands.push(...commands);
+        sent = parts.map((part) => substitute(part, args, args.slice(1).join(" "), found?.groups));
+        (commands ??= []).push(...sent);
       }
-      firings?.push({ trigger, start, end, commands: commands ?? [] });
-      if (actions.gag) effects.gag = true;
-      if (actions.beep) effects.beep = true;
-      if (actions.sound) effects.sounds.push(actions.sound);
-      if (actions.highlight && (actions.highlight.fg !== null || actions.highlight.bg !== null)) {
-        const whole = actions.highlight.wholeLine || start === end;
-        const paint = this.paint(effects.paints.length);
-        paint.start = whole ? 0 : start;
-        paint.end = whole ? text.length : end;
-        paint.fg = actions.highlight.fg;
-        paint.bg = actions.highlight.bg;
-        effects.paints.push(paint);
+      firings?.push({ trigger, start, end, commands: sent ?? [] });
+      if (actions.gag) gag = true;
+      if (actions.beep) beep = true;
+      if (actions.sound) (sounds ??= []).push(actions.sound);
+      const { highlight } = actions;
+      if (highlight && (highlight.fg !== null || highlight.bg !== null)) {
+        const whole = highlight.wholeLine || start === end;
+        (paints ??= []).push({ start: whole ? 0 : start, end: whole ? text.length : end, fg: highlight.fg, bg: highlight.bg });
       }
     }
-    return fired ? effects : null;
-  }
-
-  /** The reused recolouring at `index` of a line's paints. */
-  private paint(index: number): Recolour {
-    while (this.paintPool.length <= index) this.paintPool.push({ start: 0, end: 0, fg: null, bg: null });
-    return this.paintPool[index];
+    if (!fired) return null;
+    const effects = this.effects;
+    effects.gag = gag;
+    effects.beep = beep;
+    effects.paints = paints ?? NONE;
+    effects.commands = commands ?? NONE;
+    effects.sounds = sounds ?? NONE;
+    return effects;
   }
 
   /** The trigger's commands before substitution: none when it sends nothing. */
@@ -279,4 +296,31 @@ export class TriggerMatcher {
       active.sends = { separator, parts: send.trim() === "" ? [] : splitCommands(send, separator).filter((c) => c.trim() !== "") };
     return active.sends.parts;
   }
+}
+
+const NO_MATCH = -1;
+const UNDECIDED = -2;
+
+function isWordCode(code: number): boolean {
+  return (code >= 48 && code <= 57) || (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 95;
+}
+
+/** Whether \b holds before `text[at]` (as the engine has it without the u flag: ASCII word characters). */
+function boundaryAt(text: string, at: number): boolean {
+  return (at > 0 && isWordCode(text.charCodeAt(at - 1))) !== (at < text.length && isWordCode(text.charCodeAt(at)));
+}
+
+/**
+ * Where a pattern of `shape` matches `text`, given `first`, where its text first occurs (exactly,
+ * cased as the pattern compares): NO_MATCH, or UNDECIDED when a later place might still match.
+ */
+function decidedMatch(text: string, first: number, shape: LiteralShape): number {
+  const length = shape.literal.length;
+  // Anchored, it can match at one place only.
+  const only = shape.atStart ? 0 : shape.atEnd ? text.length - length : -1;
+  if (shape.atStart && shape.atEnd && text.length !== length) return NO_MATCH;
+  if (only >= 0 && first !== only) return shape.atStart ? NO_MATCH : UNDECIDED;
+  const holds = (!shape.boundaryBefore || boundaryAt(text, first)) && (!shape.boundaryAfter || boundaryAt(text, first + length));
+  if (holds) return first;
+  return only >= 0 ? NO_MATCH : UNDECIDED;
 }

@@ -8,6 +8,7 @@ import { useEffect, useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
 import { AutomationScreen } from "../automation/AutomationScreen";
 import { Automation } from "../automation/runtime";
+import { whenIdle } from "../view/frame";
 import { SoundPlayer } from "../automation/sound";
 import { AutomationStore } from "../automation/store";
 import { buildExport, importedAutomation, importedSettings, readExport } from "../settings/export";
@@ -44,7 +45,7 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
     send: (commands) => hooks.send(commands.flatMap((c) => automation.expand(c))),
     playSound: (path) => sounds.play(path),
     beep: () => void bridge.invoke("system_beep").catch(() => undefined),
-  });
+  }, whenIdle);
   let live: LiveSession | null = null;
   let setActive: (active: boolean) => void = () => undefined;
 
