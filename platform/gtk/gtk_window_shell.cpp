@@ -143,6 +143,12 @@ ApplicationHandle GtkWindowShell::application() {
 
 void GtkWindowShell::prepare_web_context() {
   if (!m_options.web_sandbox) g_setenv("WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS", "1", TRUE);
+  // The pages draw their game text into canvases of their own pixels, and the rest is flat boxes
+  // and text: painting them on the CPU costs little. Painting them through GL is what stalls,
+  // where GL is software (llvmpipe, as in virtual machines and remote desktops): its shaders are
+  // compiled on the fly, and a flood's first frames waited a third of a second for them. A value
+  // the user set is kept.
+  g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
   m_web_context = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new());
   WebKitWebContext* context = m_web_context.get();
   register_asset_scheme(context, m_description);
