@@ -8,7 +8,7 @@ import { TriggerMatcher } from "./triggers";
 import { warmMatcher } from "./warm";
 
 export interface AutomationEffects {
-  send(commands: string[]): void;
+  send(commands: readonly string[]): void;
   playSound(path: string): void;
   beep(): void;
 }
@@ -60,7 +60,7 @@ export class Automation {
     if (effects.gag) line.gagged = true;
     // Taken in as the line's record is made: its runs are not rebuilt.
     else if (effects.paints.length > 0) line.paints = effects.paints;
-    if (effects.commands.length > 0) this.effects.send([...effects.commands]);
+    if (effects.commands.length > 0) this.effects.send(effects.commands);
     if (effects.sounds.length > 0) for (const sound of new Set(effects.sounds)) this.effects.playSound(sound);
     if (effects.beep) this.effects.beep();
     return true;
