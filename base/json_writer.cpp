@@ -93,19 +93,12 @@ bool ends_plain_run(unsigned char byte, Utf8Check check) {
 // The end of the run from `pos` that is copied unchanged: eight bytes at a time while none of
 // them is a control character, a quotation mark, a backslash or (when checked) non-ASCII.
 std::size_t plain_run_end(std::string_view text, std::size_t pos, Utf8Check check) {
-  constexpr std::uint64_t ones = 0x0101010101010101u;
   constexpr std::uint64_t high_bits = 0x8080808080808080u;
-  const std::uint64_t non_ascii_ends = check == Utf8Check::Check ? ~std::uint64_t{0} : 0;
+  const std::uint64_t non_ascii_ends = check == Utf8Check::Check ? high_bits : 0;
   while (pos + 8 <= text.size()) {
     std::uint64_t word;
     std::memcpy(&word, text.data() + pos, sizeof word);
-    // Each test sets the high bit of a byte it finds; none fires for a byte at or above 0x80.
-    const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
-    const std::uint64_t quote = word ^ (ones * '"');
-    const std::uint64_t backslash = word ^ (ones * '\\');
-    const std::uint64_t is_quote = (quote - ones) & ~quote;
-    const std::uint64_t is_backslash = (backslash - ones) & ~backslash;
-    if ((((word & non_ascii_ends) | below_space | is_quote | is_backslash) & high_bits) != 0) break;
+    if (((word & non_ascii_ends) | json_special_bytes(word)) != 0) break;
     pos += 8;
   }
   while (pos < text.size() && !ends_plain_run(static_cast<unsigned char>(text[pos]), check)) ++pos;

@@ -3,6 +3,7 @@
 // stores, GMCP and the connection messages. Objects come out with their keys in the value's
 // byte-wise order; texts keep UTF-8 as it is and escape only what JSON requires.
 #include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,17 @@ char* write_json_string_of_utf8(char* out, std::string_view text);
 // The end of the run from `pos` that a JSON string holds as it is: no quotation mark, backslash
 // or control character (bytes of UTF-8 sequences count as plain).
 std::size_t json_plain_run_end(std::string_view text, std::size_t pos);
+
+// Eight bytes of text, read as one word, with the high bit set of each byte that a JSON string
+// cannot hold as it is (a control character, a quotation mark, a backslash); bytes of 0x80 and
+// above are never flagged. The lowest byte flagged is exact, those above it may not be.
+constexpr std::uint64_t json_special_bytes(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  const auto zero_bytes = [](std::uint64_t x) { return (x - ones) & ~x; };
+  const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
+  return (below_space | zero_bytes(word ^ (ones * '"')) | zero_bytes(word ^ (ones * '\\'))) &
+         0x8080808080808080u;
+}
 
 // A JSON text with each character beyond ASCII written as a \u escape (a pair of them beyond
 // U+FFFF): the same JSON, in ASCII alone. Bytes that are not UTF-8 come out as U+FFFD. A text

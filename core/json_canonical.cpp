@@ -89,19 +89,13 @@ class CanonicalWriter {
   // eight are left to read (the output, never ahead of the input, has room for them); only one
   // with escapes, or cut short, goes through the token reader and is written again.
   std::optional<std::string_view> write_text() {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t high_bits = 0x8080808080808080u;
     const std::size_t quote = m_pos;
     char* const out = m_out;
     for (std::size_t pos = quote + 1; pos + 8 <= m_text.size(); pos += 8) {
       std::uint64_t word;
       std::memcpy(&word, m_text.data() + pos, sizeof word);
       std::memcpy(out + (pos - quote), &word, sizeof word);
-      // The lowest byte flagged is exact: a control character, a quotation mark or a backslash.
-      const auto zero_bytes = [](std::uint64_t x) { return (x - ones) & ~x; };
-      const std::uint64_t below_space = (word - 0x20 * ones) & ~word;
-      const std::uint64_t special =
-          (below_space | zero_bytes(word ^ (ones * '"')) | zero_bytes(word ^ (ones * '\\'))) & high_bits;
+      const std::uint64_t special = json_special_bytes(word);
       if (special == 0) continue;
       const std::size_t end = pos + static_cast<std::size_t>(std::countr_zero(special)) / 8;
       if (m_text[end] != '"') break;
