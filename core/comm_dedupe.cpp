@@ -37,10 +37,27 @@ void release_held(Session& session, std::vector<SessionEvent>& out) {
   session.held_text.clear();
 }
 
-bool matches_some_remembered_line(const Session& session) {
-  return std::ranges::any_of(session.recent_comm_lines, [&](const RecentCommLine& line) {
-    return lossy_prefix_eq(session.held_text, line.text);
+// The held text compared with a remembered line from where the last comparison stopped: a line
+// of N one-letter text events costs N steps in all, not N squared.
+bool held_text_matches(const std::string& held_text, RecentCommLine& line) {
+  if (line.held_compared > held_text.size()) line = RecentCommLine{std::move(line.text), line.age};
+  if (line.mismatched) return false;
+  line.mismatched = !lossy_prefix_eq_from(held_text, line.held_compared, line.text, line.text_compared);
+  return !line.mismatched;
+}
+
+bool matches_some_remembered_line(Session& session) {
+  return std::ranges::any_of(session.recent_comm_lines, [&](RecentCommLine& line) {
+    return held_text_matches(session.held_text, line);
   });
+}
+
+// A new held line is compared with every remembered line from its start.
+void start_comparing(Session& session) {
+  for (RecentCommLine& line : session.recent_comm_lines) {
+    line.held_compared = line.text_compared = 0;
+    line.mismatched = false;
+  }
 }
 
 void age_remembered_lines(Session& session) {
@@ -53,6 +70,7 @@ void handle_text(Session& session, TextEvent& run, std::vector<SessionEvent>& ou
   if (session.line_hold_state == LineHoldState::Undecided) {
     session.line_hold_state =
         session.recent_comm_lines.empty() ? LineHoldState::PassThrough : LineHoldState::Holding;
+    if (session.line_hold_state == LineHoldState::Holding) start_comparing(session);
   }
   if (session.line_hold_state == LineHoldState::PassThrough) {
     out.emplace_back(std::move(run));
@@ -90,20 +108,26 @@ void handle_break(Session& session, std::vector<SessionEvent>& out) {
 
 } // namespace
 
-bool lossy_prefix_eq(std::string_view pattern, std::string_view text) {
-  std::size_t text_pos = 0;
-  for (std::size_t pattern_pos = 0; pattern_pos < pattern.size();) {
+bool lossy_prefix_eq_from(std::string_view pattern, std::size_t& pattern_pos, std::string_view text,
+                          std::size_t& text_pos) {
+  while (pattern_pos < pattern.size()) {
     if (text_pos >= text.size()) return false;
     const Utf8Char p = read_utf8_char(pattern, pattern_pos);
     const Utf8Char t = read_utf8_char(text, text_pos);
+    if (fold_latin(p.cp) != fold_latin(t.cp)) {
+      const bool wildcard = p.cp == U'?' || p.cp == replacement_character;
+      if (!wildcard || t.cp < 0x80) return false;
+    }
     pattern_pos += p.length;
     text_pos += t.length;
-    if (fold_latin(p.cp) == fold_latin(t.cp)) continue;
-    const bool wildcard = p.cp == U'?' || p.cp == replacement_character;
-    if (wildcard && t.cp >= 0x80) continue;
-    return false;
   }
   return true;
+}
+
+bool lossy_prefix_eq(std::string_view pattern, std::string_view text) {
+  std::size_t pattern_pos = 0;
+  std::size_t text_pos = 0;
+  return lossy_prefix_eq_from(pattern, pattern_pos, text, text_pos);
 }
 
 std::vector<SessionEvent> dedupe_main_lines(Session& session, std::vector<SessionEvent> events) {

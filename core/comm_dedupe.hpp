@@ -1,6 +1,7 @@
 #pragma once
 // Comm-line de-duplication: while comm lines are not shown in the main window, a main-stream
 // line that repeats a recently received channel line is dropped from the main stream.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +17,14 @@ struct Session;
 struct RecentCommLine {
   std::string text;
   std::uint32_t age = 0;
+  // How far the held main text has been compared with this line, so that each text event of a
+  // held line compares only what it adds: bytes of the held text and of `text` matched so far.
+  // Working state of the comparison, not part of the line.
+  std::size_t held_compared = 0;
+  std::size_t text_compared = 0;
+  bool mismatched = false;
 
-  bool operator==(const RecentCommLine&) const = default;
+  bool operator==(const RecentCommLine& other) const { return text == other.text && age == other.age; }
 };
 
 // What is known of the current main line.
@@ -40,5 +47,9 @@ void dedupe_main_lines(Session& session, std::vector<SessionEvent>& events, std:
 // Whether `pattern` matches the beginning of `text`, with accented Latin letters folded and
 // '?' or U+FFFD in the pattern standing for any non-ASCII character of the text.
 bool lossy_prefix_eq(std::string_view pattern, std::string_view text);
+// The same comparison resumed at `pattern_pos` and `text_pos` (the ends of a part already
+// compared), moving both to where it ends: at the end of the pattern when it matches.
+bool lossy_prefix_eq_from(std::string_view pattern, std::size_t& pattern_pos, std::string_view text,
+                          std::size_t& text_pos);
 
 } // namespace quorath

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ansi/ansi_parser.hpp"
+#include "base/client_version.hpp"
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "core/input_limits.hpp"
@@ -18,7 +19,6 @@ namespace quorath {
 namespace {
 
 constexpr std::string_view client_name = "Quorath Client";
-constexpr std::string_view client_version = "0.1.12";
 
 // Deeper nesting is refused as malformed, as common JSON readers do, so that writing the value
 // back (which recurses) can never exhaust the stack.

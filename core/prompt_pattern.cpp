@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace quorath {
@@ -10,6 +12,24 @@ namespace {
 
 // Unicode White_Space: the ASCII controls TAB to CR, NEL and the separators of class Z.
 constexpr std::string_view white_space_members = R"(\t-\r\x{85}\p{Z})";
+
+// Every session of a world uses the same pattern: it is compiled once and shared (a compiled
+// RE2 is safe to match from many threads). Patterns that do not compile are remembered too.
+// The cache is small; when it fills up it starts over.
+std::shared_ptr<const re2::RE2> compiled_pattern(std::string_view pattern) {
+  constexpr std::size_t cache_limit = 64;
+  static std::mutex mutex;
+  static std::map<std::string, std::shared_ptr<const re2::RE2>, std::less<>> cache;
+  std::lock_guard lock(mutex);
+  if (auto found = cache.find(pattern); found != cache.end()) return found->second;
+  RE2::Options options;
+  options.set_log_errors(false);
+  auto regex = std::make_shared<const RE2>(widen_white_space_classes(pattern), options);
+  if (!regex->ok()) regex.reset();
+  if (cache.size() >= cache_limit) cache.clear();
+  cache.emplace(std::string(pattern), regex);
+  return regex;
+}
 
 } // namespace
 
@@ -66,10 +86,8 @@ PromptPattern::PromptPattern(std::string source, std::shared_ptr<const re2::RE2>
     : m_source(std::move(source)), m_regex(std::move(regex)) {}
 
 std::optional<PromptPattern> PromptPattern::compile(std::string_view pattern) {
-  RE2::Options options;
-  options.set_log_errors(false);
-  auto regex = std::make_shared<const RE2>(widen_white_space_classes(pattern), options);
-  if (!regex->ok()) return std::nullopt;
+  auto regex = compiled_pattern(pattern);
+  if (!regex) return std::nullopt;
   return PromptPattern(std::string(pattern), std::move(regex));
 }
 

@@ -1,5 +1,7 @@
 #include "app/config/program_config.hpp"
 
+#include "base/client_version.hpp"
+
 namespace quorath {
 
 JsonValue ProgramConfig::plugin_settings() const {
@@ -9,7 +11,7 @@ JsonValue ProgramConfig::plugin_settings() const {
 ProgramConfig program_config() {
   ProgramConfig config;
   config.product_name = "Quorath Client";
-  config.version = "0.1.12";
+  config.version = std::string(client_version);
   config.identifier = "com.quorath.client";
   config.windows = {main_window_spec()};
   config.content_policy = content_policy();

@@ -42,7 +42,7 @@ struct ProductInfo {
   std::string package_name;
 };
 
-// "Quorath Client", "0.1.12", "com.quorath.client", the `main` window, the page policy.
+// "Quorath Client", the client's version, "com.quorath.client", the `main` window, the page policy.
 [[nodiscard]] ProgramConfig program_config();
 
 } // namespace quorath

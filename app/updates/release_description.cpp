@@ -48,7 +48,11 @@ std::expected<ReleaseDescription, std::string> read_release_description(std::str
   auto url = required_text(*build, "url");
   auto signature = required_text(*build, "signature");
   if (!url || !signature) return std::unexpected(invalid);
-  release.download = ReleaseDownload{*url, *signature};
+  release.download = ReleaseDownload{*url, *signature, std::nullopt};
+  if (auto size = build->find("unpacked_size"); size != build->end() && !size->is_null()) {
+    if (!size->is_number_unsigned()) return std::unexpected(invalid);
+    release.download->unpacked_bytes = size->get<std::uint64_t>();
+  }
   return release;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The release description the update endpoint serves (docs/updates.md):
 //   {"version":"0.1.13","notes":"...","pub_date":"...",
-//    "platforms":{"linux-x86_64":{"url":"https://...","signature":"<base64 of a .minisig>"}}}
+//    "platforms":{"linux-x86_64":{"url":"https://...","signature":"<base64 of a .minisig>",
+//                                 "unpacked_size":9123456}}}
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@ inline constexpr std::string_view invalid_release_text =
 struct ReleaseDownload {
   std::string url;
   std::string signature;
+  std::optional<std::uint64_t> unpacked_bytes; // "unpacked_size": absent or null when not told
 };
 
 struct ReleaseDescription {

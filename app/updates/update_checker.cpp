@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "app/config/program_config.hpp"
+#include "base/client_version.hpp"
 #include "app/config/semantic_version.hpp"
 #include "app/updates/release_description.hpp"
+#include "platform/updater/bundle_checks.hpp"
 #include "platform/updater/bundle_swap.hpp"
 #include "platform/updater/http_reason.hpp"
 #include "platform/updater/https_get.hpp"
@@ -34,8 +36,19 @@ bool has_header(const std::vector<std::pair<std::string, std::string>>& headers,
 
 } // namespace
 
+bool is_placeholder_endpoint(std::string_view url) {
+  if (!url.starts_with("https://")) return false;
+  url.remove_prefix(std::string_view("https://").size());
+  std::string_view host = url.substr(0, url.find_first_of(":/?#"));
+  if (host.ends_with('.')) host.remove_suffix(1);
+  auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+  std::string folded(host.size(), '\0');
+  std::ranges::transform(host, folded.begin(), lower);
+  return folded == "invalid" || folded.ends_with(".invalid");
+}
+
 std::string updater_user_agent() {
-  return "quorath-updater/" + program_config().version;
+  return "quorath-updater/" + std::string(client_version);
 }
 
 std::expected<UpdateChecker, std::string> UpdateChecker::create(const UpdateFacility& facility,
@@ -43,10 +56,14 @@ std::expected<UpdateChecker, std::string> UpdateChecker::create(const UpdateFaci
   if (facility.settings.endpoints.empty()) return std::unexpected(std::string(no_endpoints_text));
   if (!std::ranges::all_of(facility.settings.endpoints, is_https))
     return std::unexpected(std::string(insecure_endpoint_text));
+  if (std::ranges::all_of(facility.settings.endpoints, is_placeholder_endpoint))
+    return std::unexpected(std::string(updates_not_set_up_text));
   return UpdateChecker(facility, std::move(running_version));
 }
 
 std::expected<std::optional<UpdateOffer>, std::string> UpdateChecker::check() const {
+  // What an interrupted install left beside the bundle goes at the next check.
+  if (auto folder = bundle()) remove_stale_update_folders(*folder);
   auto running = parse_semantic_version(m_running_version);
   if (!running) return std::unexpected("the running version is not a semantic version: " + running.error());
   std::string last_error;
@@ -88,6 +105,7 @@ std::expected<std::optional<UpdateOffer>, std::string> UpdateChecker::check() co
     offer.pub_date = release->pub_date;
     offer.download_url = release->download->url;
     offer.signature = release->download->signature;
+    offer.unpacked_bytes = release->download->unpacked_bytes;
     return offer;
   }
   return std::unexpected(last_error);
@@ -117,14 +135,26 @@ std::expected<void, std::string> UpdateChecker::verify(std::span<const std::uint
   return verify_minisign(archive, offer.signature, m_facility.settings.pubkey);
 }
 
-std::expected<void, std::string> UpdateChecker::install(std::span<const std::uint8_t> archive) const {
+std::expected<std::filesystem::path, std::string> UpdateChecker::bundle() const {
   const std::filesystem::path& program = m_facility.running_program;
-  if (program.empty() || !program.is_absolute()) return std::unexpected(std::string(no_extract_path_text));
-  const std::filesystem::path bundle = program.parent_path();
+  if (program.empty() || !program.is_absolute() || !program.has_parent_path())
+    return std::unexpected(std::string(no_extract_path_text));
+  return program.parent_path();
+}
+
+std::expected<void, std::string> UpdateChecker::prepare_install(const UpdateOffer& offer) const {
+  auto folder = bundle();
+  if (!folder) return std::unexpected(folder.error());
+  return check_bundle_replaceable(*folder, offer.unpacked_bytes);
+}
+
+std::expected<void, std::string> UpdateChecker::install(std::span<const std::uint8_t> archive) const {
+  auto folder = bundle();
+  if (!folder) return std::unexpected(folder.error());
   std::vector<std::string_view> programs{bundle_program_name};
-  if (std::error_code ignored; std::filesystem::exists(bundle / bundle_desktop_program_name, ignored))
+  if (std::error_code ignored; std::filesystem::exists(*folder / bundle_desktop_program_name, ignored))
     programs.push_back(bundle_desktop_program_name);
-  return replace_bundle(archive, bundle, programs, m_facility.unpack_limits);
+  return replace_bundle(archive, *folder, programs, m_facility.unpack_limits);
 }
 
 } // namespace quorath

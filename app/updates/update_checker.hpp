@@ -21,6 +21,9 @@ inline constexpr std::string_view no_endpoints_text = "Updater does not have any
 inline constexpr std::string_view insecure_endpoint_text =
     "The configured updater endpoint must use a secure protocol like `https`.";
 inline constexpr std::string_view no_extract_path_text = "Failed to determine updater package extract path.";
+// A build made without an update server of its own (the endpoint is on the reserved .invalid
+// domain, which never resolves) asks nobody.
+inline constexpr std::string_view updates_not_set_up_text = "updates are not set up in this build";
 // The bundle's program, at the root of the bundle folder and of the update archive.
 inline constexpr std::string_view bundle_program_name = "quorath-client";
 // The windowed client beside it, in builds that have one: an update must bring it along.
@@ -44,6 +47,9 @@ class UpdateChecker {
 
   // An offer when an endpoint announces a newer version than the running one; none otherwise.
   [[nodiscard]] std::expected<std::optional<UpdateOffer>, std::string> check() const;
+  // What can be known about the installed bundle before the download: that it can be replaced
+  // and that the offer's bundle fits beside it.
+  [[nodiscard]] std::expected<void, std::string> prepare_install(const UpdateOffer& offer) const;
   // The whole archive of the offer.
   [[nodiscard]] std::expected<std::vector<std::uint8_t>, std::string> download(
       const UpdateOffer& offer) const;
@@ -57,11 +63,17 @@ class UpdateChecker {
   UpdateChecker(UpdateFacility facility, std::string running_version)
       : m_facility(std::move(facility)), m_running_version(std::move(running_version)) {}
 
+  // The installed bundle: the folder of the running program.
+  [[nodiscard]] std::expected<std::filesystem::path, std::string> bundle() const;
+
   UpdateFacility m_facility;
   std::string m_running_version;
 };
 
 // The facility's name and version, sent as the user-agent of every request.
 [[nodiscard]] std::string updater_user_agent();
+
+// Whether the address is the placeholder of a build that has no update server.
+[[nodiscard]] bool is_placeholder_endpoint(std::string_view url);
 
 } // namespace quorath

@@ -48,6 +48,8 @@ asio::awaitable<CommandAnswer> install_update_command(ApplicationHandle app, std
   if (!checker) co_return CommandAnswer::error(std::move(checker.error()));
   auto install = [checker = std::move(*checker),
                   offer = std::move(*offer)]() -> std::expected<void, std::string> {
+    // A bundle that cannot be replaced is said before the download, not after it.
+    if (auto prepared = checker.prepare_install(offer); !prepared) return prepared;
     auto archive = checker.download(offer);
     if (!archive) return std::unexpected(archive.error());
     // Nothing is unpacked before the signature holds.

@@ -1,5 +1,7 @@
 #include "core/ansi/ansi_parser.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -75,11 +77,12 @@ std::size_t printable_run_end(std::string_view text, std::size_t pos) {
   return pos;
 }
 
+// Colons separate subparameters (38:5:n), as semicolons separate parameters.
 bool is_parameter_byte(char32_t ch) {
-  return (ch >= '0' && ch <= '9') || ch == ';';
+  return (ch >= '0' && ch <= '9') || ch == ';' || ch == ':';
 }
 
-// The end of the run of digits and semicolons that starts at `pos`.
+// The end of the run of digits, semicolons and colons that starts at `pos`.
 std::size_t parameter_run_end(std::string_view text, std::size_t pos) {
   while (pos < text.size() && is_parameter_byte(static_cast<unsigned char>(text[pos]))) ++pos;
   return pos;
@@ -155,6 +158,105 @@ void apply_sgr_parameter(AnsiParser& parser, std::int32_t value, std::vector<Ses
   }
 }
 
+// One SGR sequence, parameter by parameter. Plain parameters go through the table; 38 and 48
+// take the colour that follows them whole, in the semicolon form (38;5;n and 38;2;r;g;b) or the
+// colon form (38:5:n, 38:2:r:g:b and 38:2:cs:r:g:b), as the nearest palette colour; any other
+// parameter that carries subparameters (4:3) is ignored.
+class SgrSequence {
+ public:
+  SgrSequence(AnsiParser& parser, std::vector<SessionEvent>& events) : m_parser(parser), m_events(events) {}
+
+  void item(std::int32_t value, bool sub) {
+    if (sub && m_size > 0) {
+      if (m_size < m_group.size()) m_group[m_size++] = value;
+      m_colons = true;
+      return;
+    }
+    finish();
+    m_group[0] = value;
+    m_size = 1;
+  }
+
+  void finish() {
+    if (m_size == 0) return;
+    if (m_colons) {
+      apply_colon_group();
+    } else {
+      plain(m_group[0]);
+    }
+    m_size = 0;
+    m_colons = false;
+  }
+
+ private:
+  enum class Wanted { nothing, mode, index, red, green, blue };
+
+  static std::int32_t channel(std::int32_t value) { return std::clamp<std::int32_t>(value, 0, 255); }
+
+  void set_colour(bool foreground, std::uint8_t index) { (foreground ? m_parser.fg : m_parser.bg) = index; }
+  void set_rgb(bool foreground, std::int32_t red, std::int32_t green, std::int32_t blue) {
+    const auto rgb = static_cast<std::uint32_t>(channel(red) << 16 | channel(green) << 8 | channel(blue));
+    set_colour(foreground, nearest_palette_index(rgb));
+  }
+
+  void apply_colon_group() {
+    const std::int32_t head = m_group[0];
+    if (head != 38 && head != 48) return;
+    const bool foreground = head == 38;
+    const std::size_t subs = m_size - 1;
+    if (subs >= 2 && m_group[1] == 5) {
+      set_colour(foreground, palette_index_of_256_colour(m_group[2]));
+    } else if (subs >= 5 && m_group[1] == 2) {
+      set_rgb(foreground, m_group[3], m_group[4], m_group[5]); // after a colour-space id
+    } else if (subs == 4 && m_group[1] == 2) {
+      set_rgb(foreground, m_group[2], m_group[3], m_group[4]);
+    }
+  }
+
+  // The semicolon form of 38 and 48 spreads its colour over the parameters that follow.
+  void plain(std::int32_t value) {
+    switch (m_wanted) {
+      case Wanted::nothing:
+        if (value == 38 || value == 48) {
+          m_foreground = value == 38;
+          m_wanted = Wanted::mode;
+        } else {
+          apply_sgr_parameter(m_parser, value, m_events);
+        }
+        return;
+      case Wanted::mode:
+        m_wanted = value == 5 ? Wanted::index : value == 2 ? Wanted::red : Wanted::nothing;
+        return;
+      case Wanted::index:
+        set_colour(m_foreground, palette_index_of_256_colour(value));
+        m_wanted = Wanted::nothing;
+        return;
+      case Wanted::red:
+        m_red = value;
+        m_wanted = Wanted::green;
+        return;
+      case Wanted::green:
+        m_green = value;
+        m_wanted = Wanted::blue;
+        return;
+      case Wanted::blue:
+        set_rgb(m_foreground, m_red, m_green, value);
+        m_wanted = Wanted::nothing;
+        return;
+    }
+  }
+
+  AnsiParser& m_parser;
+  std::vector<SessionEvent>& m_events;
+  std::array<std::int32_t, 8> m_group{};
+  std::size_t m_size{0};
+  bool m_colons{false};
+  Wanted m_wanted{Wanted::nothing};
+  bool m_foreground{true};
+  std::int32_t m_red{0};
+  std::int32_t m_green{0};
+};
+
 void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::string_view params,
                              std::vector<SessionEvent>& events) {
   parser.escape_state = EscapeState::Ground;
@@ -168,7 +270,9 @@ void finish_control_sequence(AnsiParser& parser, char32_t final_byte, std::strin
     }
   } else if (final_byte == 'm') {
     ansi_flush_text(parser, events);
-    for_each_sgr_param(params, [&](std::int32_t value) { apply_sgr_parameter(parser, value, events); });
+    SgrSequence sequence(parser, events);
+    for_each_sgr_item(params, [&](std::int32_t value, bool sub) { sequence.item(value, sub); });
+    sequence.finish();
   }
   // Every other final (cursor movement, erase line, ...) is skipped without flushing.
 }

@@ -3,12 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "platform/files/file_io.hpp"
 
 namespace quorath {
 namespace {
@@ -28,7 +31,12 @@ std::string refused(std::string_view what, std::string_view path) {
 
 std::string archive_error(archive* handle) {
   const char* text = archive_error_string(handle);
-  return text ? text : "unknown archive error";
+  std::string error = text ? text : "unknown archive error";
+  // The disk writer's texts ("Write failed") leave the reason to the error number.
+  if (const int number = archive_errno(handle);
+      number > 0 && error.find(std::strerror(number)) == std::string::npos)
+    error += ": " + os_error_text(number);
+  return error;
 }
 
 std::vector<std::string> components_of(std::string_view path) {
@@ -109,12 +117,36 @@ std::expected<void, std::string> copy_data(archive* reader, archive* writer, std
     total += size;
     if (written > entry_limit) return std::unexpected(refused("an oversized entry", path));
     if (total > limits.max_total_bytes) return std::unexpected(refused("more data than allowed, at", path));
-    if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN)
+    // The disk writer reports a failed write (a full disk) only as a warning.
+    if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_OK)
       return std::unexpected("Could not write the update: " + archive_error(writer));
   }
 }
 
 } // namespace
+
+std::expected<ArchiveSize, std::string> measure_bundle_archive(std::span<const std::uint8_t> bytes) {
+  std::unique_ptr<archive, ReadDeleter> reader(archive_read_new());
+  if (!reader) return std::unexpected(std::string("out of memory for the archive reader"));
+  archive_read_support_filter_gzip(reader.get());
+  archive_read_support_format_tar(reader.get());
+  if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+    return std::unexpected("The update archive is not a gzip-compressed tar archive: " +
+                           archive_error(reader.get()));
+  ArchiveSize size;
+  for (;;) {
+    archive_entry* entry = nullptr;
+    const int status = archive_read_next_header(reader.get(), &entry);
+    if (status == ARCHIVE_EOF) return size;
+    if (status < ARCHIVE_WARN)
+      return std::unexpected("The update archive is not a gzip-compressed tar archive: " +
+                             archive_error(reader.get()));
+    ++size.entries;
+    if (archive_entry_filetype(entry) == AE_IFREG && archive_entry_size_is_set(entry) &&
+        archive_entry_size(entry) > 0)
+      size.bytes += static_cast<std::uint64_t>(archive_entry_size(entry));
+  }
+}
 
 std::expected<void, std::string> unpack_bundle_archive(std::span<const std::uint8_t> bytes,
                                                        const fs::path& folder, const ArchiveLimits& limits) {
@@ -186,17 +218,17 @@ std::expected<void, std::string> unpack_bundle_archive(std::span<const std::uint
 
     archive_entry_set_pathname(entry, (root / path).c_str());
     archive_entry_set_perm(entry, (archive_entry_perm(entry) & 0755) | 0200);
-    if (archive_write_header(writer.get(), entry) < ARCHIVE_WARN)
+    if (archive_write_header(writer.get(), entry) < ARCHIVE_OK)
       return std::unexpected("Could not write the update: " + archive_error(writer.get()));
     if (type == AE_IFREG && !hardlink) {
       if (auto copied = copy_data(reader.get(), writer.get(), path, total, limits, limits.max_entry_bytes);
           !copied)
         return copied;
     }
-    if (archive_write_finish_entry(writer.get()) < ARCHIVE_WARN)
+    if (archive_write_finish_entry(writer.get()) < ARCHIVE_OK)
       return std::unexpected("Could not write the update: " + archive_error(writer.get()));
   }
-  if (archive_write_close(writer.get()) < ARCHIVE_WARN)
+  if (archive_write_close(writer.get()) < ARCHIVE_OK)
     return std::unexpected("Could not write the update: " + archive_error(writer.get()));
   return check_links_resolve_inside(root, links);
 }

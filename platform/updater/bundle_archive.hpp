@@ -19,7 +19,16 @@ struct ArchiveLimits {
   std::size_t max_entries{100'000};
 };
 
-// `folder` must exist; it is the root of the bundle (the archive has no top folder).
+// What the archive takes once unpacked, from its entries' headers.
+struct ArchiveSize {
+  std::uint64_t bytes{0};
+  std::size_t entries{0};
+};
+[[nodiscard]] std::expected<ArchiveSize, std::string> measure_bundle_archive(
+    std::span<const std::uint8_t> archive);
+
+// `folder` must exist; the archive's entries are unpacked into it as they are named (a release
+// archive holds one top folder, the bundle).
 [[nodiscard]] std::expected<void, std::string> unpack_bundle_archive(std::span<const std::uint8_t> archive,
                                                                      const std::filesystem::path& folder,
                                                                      const ArchiveLimits& limits = {});

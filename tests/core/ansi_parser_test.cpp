@@ -154,8 +154,6 @@ TEST(AnsiParser, SgrColoursAndStyles) {
       {"background 41 is bright", {"\x1B[41mx"}, "text \"x\" {bg=FF0000}\n"},
       {"background 40 is black", {"\x1B[47;40mx"}, "text \"x\" {bg=000000}\n"},
       {"background 49 is black", {"\x1B[44;49mx"}, "text \"x\" {bg=000000}\n"},
-      {"256-colour form is ignored", {"\x1B[38;5;1mx"}, "text \"x\" {}\n"},
-      {"256-colour form brightens", {"\x1B[33m\x1B[38;5;1mx"}, "text \"x\" {fg=FFFF00}\n"},
       {"default foreground under bold", {"\x1B[1;39mx"}, "text \"x\" {fg=FFFFFF}\n"},
       {"normal intensity darkens",
        {"\x1B[1;36mx\x1B[22my"},
@@ -181,6 +179,34 @@ TEST(AnsiParser, SgrColoursAndStyles) {
   }
 }
 
+// 256-colour and truecolour sequences are taken whole, in either form, and shown in the nearest
+// of the 16 palette colours; the numbers inside them never act as parameters of their own.
+TEST(AnsiParser, ExtendedColoursTakeTheNearestPaletteColour) {
+  const std::vector<AnsiCase> cases = {
+      {"256-colour palette index", {"\x1B[38;5;1mx"}, "text \"x\" {fg=C00000}\n"},
+      {"256-colour bright index", {"\x1B[38;5;12mx"}, "text \"x\" {fg=0000FF}\n"},
+      {"256-colour index is not bold", {"\x1B[33m\x1B[38;5;1mx"}, "text \"x\" {fg=C00000}\n"},
+      {"256-colour cube", {"\x1B[38;5;196mx"}, "text \"x\" {fg=FF0000}\n"},
+      {"256-colour dark cube", {"\x1B[38;5;28mx"}, "text \"x\" {fg=00C000}\n"},
+      {"256-colour grey ramp", {"\x1B[38;5;244mx"}, "text \"x\" {fg=808080}\n"},
+      {"256-colour background", {"\x1B[48;5;21mx"}, "text \"x\" {bg=0000FF}\n"},
+      {"truecolour foreground", {"\x1B[38;2;250;240;10mx"}, "text \"x\" {fg=FFFF00}\n"},
+      {"truecolour background no inverse", {"\x1B[48;2;7;7;7mx"}, "text \"x\" {bg=000000}\n"},
+      {"truecolour then more parameters", {"\x1B[38;2;1;2;3;4mx"}, "text \"x\" {fg=000000 underline}\n"},
+      {"both in one sequence", {"\x1B[38;5;9;48;5;4mx"}, "text \"x\" {fg=FF0000 bg=0000C0}\n"},
+      {"colon 256-colour", {"\x1B[38:5:2mx"}, "text \"x\" {fg=00C000}\n"},
+      {"colon truecolour", {"\x1B[38:2:0:0:250mx"}, "text \"x\" {fg=0000FF}\n"},
+      {"colon truecolour with colour space", {"\x1B[48:2::200:0:200mx"}, "text \"x\" {bg=C000C0}\n"},
+      {"colon form then plain parameters", {"\x1B[38:5:1;4mx"}, "text \"x\" {fg=C00000 underline}\n"},
+      {"other subparameters ignored", {"\x1B[4:3;31mx"}, "text \"x\" {fg=C00000}\n"},
+      {"unknown colour mode skipped", {"\x1B[38;7;31mx"}, "text \"x\" {fg=C00000}\n"},
+      {"cut short at the end", {"\x1B[38;2;255mx"}, "text \"x\" {}\n"},
+      {"split across calls", {"\x1B[38;5", ";1", "96mx"}, "text \"x\" {fg=FF0000}\n"},
+      {"under reverse", {"\x1B[38;5;2;7mx"}, "text \"x\" {bg=00C000}\n"},
+  };
+  expect_cases(cases);
+}
+
 TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
   const std::vector<AnsiCase> cases = {
       {"clear screen flushes", {"ab\x1B[2Jcd"}, "text \"ab\" {}\nclear\ntext \"cd\" {}\n"},
@@ -195,7 +221,7 @@ TEST(AnsiParser, OtherSequencesAreSkippedOrAbandoned) {
       {"cursor movement keeps text together", {"ab\x1B[2;3Hcd"}, "text \"abcd\" {}\n"},
       {"newline abandons and breaks", {"a\x1B[31\nb"}, "text \"a\" {}\nbreak\ntext \"b\" {}\n"},
       {"escape restarts a sequence", {"\x1B[31\x1B[32mg"}, "text \"g\" {fg=00C000}\n"},
-      {"colon abandons and is dropped", {"\x1B[38:5mx"}, "text \"5mx\" {}\n"},
+      {"colon form without its colour is skipped", {"\x1B[38:5mx"}, "text \"x\" {}\n"},
       {"control abandons and is dropped",
        {"\x1B[3\x07"
         "1m"},

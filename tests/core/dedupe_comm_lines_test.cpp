@@ -161,6 +161,37 @@ TEST(DedupeCommLines, RememberedLinesExpireAfterFortyLineEnds) {
   EXPECT_EQ(dedupe(session, events_of({"Ana: oi", "\n"})), "text:Ana: oi | break");
 }
 
+// A held line compared a piece at a time, across reads, against lines that stop matching at
+// different points, and a line remembered while another is held.
+TEST(DedupeCommLines, HeldTextIsComparedPieceByPiece) {
+  Session session = remembering({"Ana: ol\u00e1 a todos", "Ana: ola", "Bia: oi"});
+  EXPECT_EQ(dedupe(session, events_of({"A", "na", ": ", "o"})), "");
+  EXPECT_EQ(dedupe(session, events_of({"l", "?", " a"})), "");
+  session.recent_comm_lines.push_back({"Ana: ol? a to", 0});
+  EXPECT_EQ(dedupe(session, events_of({" to", "dos", "\n"})), "");
+  ASSERT_EQ(session.recent_comm_lines.size(), 3u);
+  EXPECT_EQ(session.recent_comm_lines[0].text, "Ana: ola");
+  // The next line starts afresh: what the last one compared does not carry over.
+  EXPECT_EQ(dedupe(session, events_of({"Ana: ", "ola", "\n"})), "");
+  EXPECT_EQ(dedupe(session, events_of({"Bia", ": oi", "!", "\n"})), "text:Bia | text:: oi | text:! | break");
+  EXPECT_EQ(dedupe(session, events_of({"Bia", ": oi", "\n"})), "");
+  EXPECT_EQ(dedupe(session, events_of({"Ana: ol", "? a to", "\n"})), "");
+  EXPECT_TRUE(session.recent_comm_lines.empty());
+}
+
+// One comm line and its copy as one text event per letter: each event compares only itself.
+TEST(DedupeCommLines, ALongCopyLetterByLetterIsDropped) {
+  constexpr std::size_t length = 100'000;
+  std::string line;
+  for (std::size_t i = 0; i < length; ++i) line += static_cast<char>('a' + i % 26);
+  Session session = remembering({line});
+  std::vector<std::string> letters;
+  for (const char letter : line) letters.emplace_back(1, letter);
+  letters.emplace_back("\n");
+  EXPECT_EQ(dedupe(session, events_of(letters)), "");
+  EXPECT_TRUE(session.recent_comm_lines.empty());
+}
+
 TEST(DedupeCommLines, CommLineOfTheSameReadMatchesThroughTheSession) {
   Session session = new_session({});
   session.config.comm_in_main = false;

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/client_version.hpp"
 #include "core/session.hpp"
 #include "core/telnet.hpp"
 
@@ -125,10 +126,12 @@ inline Fed feed_chunks(Session& session, std::initializer_list<Bytes> chunks) {
 
 namespace quorath::testing {
 
-// What the client announces when GMCP goes on, byte for byte.
+// What the client announces when GMCP goes on, byte for byte; the version is the project's own.
 inline Bytes gmcp_hello_bytes() {
+  const std::string hello =
+      R"(Core.Hello {"client":"Quorath Client","version":")" + std::string(client_version) + R"("})";
   return bytes(
-      {IAC, SB, 201, R"(Core.Hello {"client":"Quorath Client","version":"0.1.12"})", IAC, SE, IAC, SB, 201,
+      {IAC, SB, 201, std::string_view(hello), IAC, SE, IAC, SB, 201,
        R"(Core.Supports.Set ["Core 1","Char 1","Char.Items 1","Char.Afflictions 1","Char.Defences 1",)"
        R"("Comm 1","Comm.Channel 1","Room 1","Quorath.Bonus 1","Quorath.Who 1","Quorath.Highlight 1",)"
        R"("Quorath.Admin 1","Quorath.Group 1","Quorath.Combat 1"])",

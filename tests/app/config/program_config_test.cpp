@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <sodium.h>
+#include <sstream>
 
 #include "app/config/semantic_version.hpp"
+#include "base/client_version.hpp"
 
 namespace quorath {
 namespace {
@@ -85,10 +89,29 @@ TEST(PageOrigin, PagesLiveUnderTheProgramsScheme) {
   EXPECT_EQ(origin.url_of("/chat.html"), "quorath://localhost/chat.html");
 }
 
+// The version as it is raised for a release: the project line of the top CMakeLists.txt.
+std::string project_version() {
+  std::ifstream file(QUORATH_TOP_CMAKELISTS);
+  std::stringstream text;
+  text << file.rdbuf();
+  std::smatch found;
+  const std::string content = text.str();
+  if (!std::regex_search(content, found, std::regex(R"(project\(quorath_client VERSION ([0-9A-Za-z.+-]+))")))
+    return "";
+  return found[1];
+}
+
+TEST(ProgramConfig, TheVersionIsTheProjectsOwn) {
+  const std::string version = project_version();
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(client_version, version);
+  EXPECT_EQ(program_config().version, version);
+}
+
 TEST(ProgramConfig, ProductAndPluginSettings) {
   const auto config = program_config();
   EXPECT_EQ(config.product_name, "Quorath Client");
-  EXPECT_EQ(config.version, "0.1.12");
+  EXPECT_EQ(config.version, client_version);
   EXPECT_EQ(config.identifier, "com.quorath.client");
   ASSERT_EQ(config.windows.size(), 1u);
   EXPECT_EQ(config.windows[0].label, "main");

@@ -4,6 +4,9 @@
 
 #include <array>
 
+#include "app/config/semantic_version.hpp"
+#include "base/client_version.hpp"
+
 namespace quorath {
 namespace {
 
@@ -15,8 +18,8 @@ TEST(ProgramContext, AssemblesConfigurationProductPolicyAndAssets) {
   const auto context = build_program_context(AssetTable(kFiles, {}, kShellHashes));
   ASSERT_TRUE(context.has_value()) << context.error();
   EXPECT_EQ(context->product.name, "Quorath Client");
-  EXPECT_EQ(context->product.version_text, "0.1.12");
-  EXPECT_EQ(context->product.version, (SemanticVersion{0, 1, 12, "", ""}));
+  EXPECT_EQ(context->product.version_text, client_version);
+  EXPECT_EQ(context->product.version, parse_semantic_version(client_version).value());
   EXPECT_EQ(context->product.package_name, "quorath-client");
   EXPECT_EQ(context->config.windows.at(0).size.width, 1040.0);
   EXPECT_EQ(context->config.content_policy.shell_script_hashes, std::vector<std::string>{"'sha256-shell'"});

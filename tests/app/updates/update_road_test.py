@@ -173,6 +173,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True, type=Path)
     parser.add_argument("--tools", required=True, type=Path)
+    parser.add_argument("--version", required=True, help="the running client's version")
     options = parser.parse_args()
     if not shutil.which("minisign"):
         print("minisign is missing: run tools/setup.sh", file=sys.stderr)
@@ -200,32 +201,77 @@ def road(root, options):
         run("minisign", "-G", "-W", "-f", "-p", keys / f"{name}.pub", "-s", keys / f"{name}.key")
     pubkey = run("base64", "-w0", keys / "release.pub")
 
+    running = options.version
+    major, minor, patch = (int(part) for part in running.split("-")[0].split("."))
+    newer = f"{major}.{minor}.{patch + 1}"
     build = options.program.parent.parent
-    archive = site / "quorath-client-0.1.13-linux-x86_64.tar.gz"
-    run("bash", tools / "package.sh", "--build", build, "--out", archive)
+    packaged = root / f"quorath-client-{running}-linux-x86_64.tar.gz"
+    # The test's build has the placeholder key: its clients take the test key from the environment.
+    run("bash", tools / "package.sh", "--build", build, "--out", packaged, "--test-key")
+    again = root / "again.tar.gz"
+    run("bash", tools / "package.sh", "--build", build, "--out", again, "--test-key")
+    check(hashlib.sha256(packaged.read_bytes()).digest() == hashlib.sha256(again.read_bytes()).digest(),
+          "two runs of package.sh give the same archive")
 
-    def release(case, archive_path, version="0.1.13", key_name="release", notes="Faster maps", url=None):
+    def repacked(source, version, target):
+        """The archive with its top folder named for another version, as that version's release."""
+        with tarfile.open(source) as packed, tarfile.open(target, "w:gz") as out:
+            for member in packed.getmembers():
+                data = packed.extractfile(member) if member.isfile() else None
+                top, _, rest = member.name.partition("/")
+                member.name = f"quorath-client-{version}" + ("/" + rest if rest else "")
+                out.addfile(member, data)
+        return target
+
+    # The release offered: this build's bundle, as the next version.
+    archive = repacked(packaged, newer, site / f"quorath-client-{newer}-linux-x86_64.tar.gz")
+
+    def release(case, archive_path, version=None, key_name="release", notes="Faster maps", url=None):
         """Signs the archive for one case and writes that case's release description."""
         (site / case / "client").mkdir(parents=True, exist_ok=True)
         description = site / case / "client" / "latest-linux.json"
-        arguments = ["--archive", archive_path, "--secret-key", keys / f"{key_name}.key", "--version", version,
+        arguments = ["--archive", archive_path, "--secret-key", keys / f"{key_name}.key",
                      "--url", url or server.url(archive_path.relative_to(site).as_posix()),
                      "--out", description]
+        if version is not None:
+            # A bundle archive says which version it is: one for another version is repacked.
+            arguments += ["--version", version]
+            if archive_path == archive:
+                arguments = [archive_copy(version) if a == archive_path else a for a in arguments]
+        elif archive_path.name.startswith(("traversal", "absolute", "symlink")):
+            arguments += ["--version", newer]  # hostile archives have no top folder to tell it
         if notes is not None:
             arguments += ["--notes", notes]
         run("bash", tools / "sign-update.sh", *arguments)
         return description
 
-    # The installed client: a bundle folder unpacked from a release archive, as a user has it.
+    def archive_copy(version):
+        """The release archive repacked as another version's, for descriptions of other versions."""
+        copy = site / f"as-{version}" / archive.name
+        if not copy.exists():
+            copy.parent.mkdir(parents=True)
+            repacked(archive, version, copy)
+        return copy
+
+    # The installed client: the release archive unpacked, its top folder renamed, as a user has it.
     install_root = root / "install"
+    install_root.mkdir()
     bundle = install_root / "Quorath"
-    bundle.mkdir(parents=True)
-    with tarfile.open(archive) as packed:
-        names = sorted(packed.getnames())
-        packed.extractall(bundle)
+    with tarfile.open(packaged) as packed:
+        top = {name.split("/", 1)[0] for name in packed.getnames()}
+        check(top == {f"quorath-client-{running}"}, f"the archive holds one top folder named for its version: {top}")
+        names = sorted(name.split("/", 1)[1] for name in packed.getnames() if "/" in name)
+        packed.extractall(install_root)
+    (install_root / f"quorath-client-{running}").rename(bundle)
     windowed = ["quorath-client-desktop"] if (options.program.parent / "quorath-client-desktop").exists() else []
-    check(names == sorted(["quorath-client", "quorath-client.desktop", "quorath-client.svg"] + windowed),
-          f"package.sh makes a bundle of the program, its windowed client, its .desktop file and its icon: {names}")
+    check(names == sorted(["quorath-client", "quorath-client.desktop", "quorath-client.svg",
+                           "quorath-client.manifest"] + windowed),
+          f"package.sh makes a bundle of the program, its windowed client, its .desktop file, its icon "
+          f"and their manifest: {names}")
+    check((bundle / "quorath-client.manifest").read_text().split() == sorted(set(names) - {"quorath-client.manifest"}),
+          "the manifest lists the bundle's other files")
+    stripped = run("file", "-b", bundle / "quorath-client") if shutil.which("file") else "stripped"
+    check("not stripped" not in stripped and "with debug_info" not in stripped, f"the program is stripped: {stripped}")
     os.chmod(install_root, 0o755)
     data = root / "data"
     data.mkdir(mode=0o777)
@@ -250,7 +296,7 @@ def road(root, options):
     check(answer == {"id": 1, "err": "no update to install"}, f"install before a check: {answer}")
     check(server.requests == [], f"install before a check makes no request: {server.requests}")
     answer = client.call("check_update")
-    check(answer == {"id": 2, "ok": {"version": "0.1.13", "notes": "Faster maps"}}, f"check finds 0.1.13: {answer}")
+    check(answer == {"id": 2, "ok": {"version": newer, "notes": "Faster maps"}}, f"check finds {newer}: {answer}")
     old_inode = os.stat(bundle / "quorath-client").st_ino
     pid = client.process.pid
     install_id = client.send("install_update")
@@ -281,15 +327,15 @@ def road(root, options):
     seen = {(path.rsplit("/", 1)[-1], accept) for path, accept, _ in server.requests}
     check(("latest-linux.json", "application/json") in seen, f"the check asks for JSON: {server.requests}")
     check((archive.name, "application/octet-stream") in seen, f"the download asks for bytes: {server.requests}")
-    check(all(agent.startswith("quorath-updater/0.1.12") for _, _, agent in server.requests),
+    check(all(agent == f"quorath-updater/{running}" for _, _, agent in server.requests),
           f"every request names the updater: {server.requests}")
 
     program_bytes = b"#!/bin/sh\n"  # never runs: each hostile archive is refused before
     installed = folder_digest(bundle)
 
     # --- checks that find nothing or fail --------------------------------------------------------
-    release("same", archive, version="0.1.12")
-    release("older", archive, version="0.1.9")
+    release("same", archive, version=running)
+    release("older", archive, version="0.0.9")
     release("no-notes", archive, notes=None)
     plain = json.loads(release("plain-http", archive).read_text())
     plain["platforms"]["linux-x86_64"]["url"] = f"http://127.0.0.1:{server.port}/{archive.name}"
@@ -309,7 +355,7 @@ def road(root, options):
     for case, expected in [
         ("same", {"ok": None}),
         ("older", {"ok": None}),
-        ("no-notes", {"ok": {"version": "0.1.13", "notes": None}}),
+        ("no-notes", {"ok": {"version": newer, "notes": None}}),
         ("missing", {"err": "Could not fetch a valid release JSON from the remote"}),
         ("broken", {"err": "Could not fetch a valid release JSON from the remote"}),
         ("plain-http", {"err": "The update download must use a secure protocol like `https`: "
@@ -319,7 +365,7 @@ def road(root, options):
     client.close()
     for env, expected in [
         ({"QUORATH_UPDATE_ENDPOINT": unreachable}, {"prefix": "network error: "}),
-        ({"SSL_CERT_FILE": "", "CURL_CA_BUNDLE": str(ca)}, {"ok": {"version": "0.1.13", "notes": None}}),
+        ({"SSL_CERT_FILE": "", "CURL_CA_BUNDLE": str(ca)}, {"ok": {"version": newer, "notes": None}}),
         ({"SSL_CERT_FILE": ""}, {"prefix": "network error: "}),  # the system's store knows no test CA
     ]:
         client = Client(bundle / "quorath-client", environment(**env))
@@ -342,7 +388,7 @@ def road(root, options):
     check(answer.get("err") == "no update to install", f"a failed install leaves nothing pending: {answer}")
     release("pending", archive)
     check("ok" in client.call("check_update"), "pending: found again")
-    release("pending", archive, version="0.1.12")
+    release("pending", archive, version=running)
     check(client.call("check_update").get("ok", "x") is None, "pending: a check that finds nothing")
     answer = client.call("install_update")
     check(answer.get("err") == "no update to install", f"a check that finds nothing clears the offer: {answer}")
@@ -393,12 +439,42 @@ def road(root, options):
     server.case = "unwritable"
     client = Client(bundle / "quorath-client", environment(), user=user)
     check("ok" in client.call("check_update"), "unwritable: the check finds the offer")
+    server.requests.clear()
     answer = client.call("install_update")
     client.close()
     os.chmod(install_root, 0o755)
-    check(answer.get("err", "").startswith(f"The application folder is not writable: {install_root}"),
+    # The bundle itself is the folder the user cannot write (as well as its parent).
+    check(answer.get("err", "").startswith(f"The application folder is not writable: {bundle} ("),
           f"unwritable: {answer}")
+    check(server.requests == [], f"unwritable: nothing is downloaded: {server.requests}")
     expect_bundle_whole(installed, "unwritable")
+
+    # --- a client unpacked among the user's own files ------------------------------------------------
+    release("among-files", archive)
+    server.case = "among-files"
+    (bundle / "holiday.jpg").write_bytes(b"the user's photo")
+    client = Client(bundle / "quorath-client", environment())
+    check("ok" in client.call("check_update"), "among files: the check finds the offer")
+    server.requests.clear()
+    answer = client.call("install_update")
+    client.close()
+    check(answer.get("err") == "The update replaces only a folder that holds the client alone, and "
+                               f"{bundle} is not one: it also holds holiday.jpg", f"among files: {answer}")
+    check(server.requests == [], f"among files: nothing is downloaded: {server.requests}")
+    check((bundle / "holiday.jpg").read_bytes() == b"the user's photo", "among files: the user's file is kept")
+    (bundle / "holiday.jpg").unlink()
+    expect_bundle_whole(installed, "among files")
+
+    # --- what an interrupted install left beside the bundle ------------------------------------------
+    leftover = install_root / ".Quorath.update-k1LLed"
+    leftover.mkdir()
+    (leftover / "quorath-client").write_bytes(b"half")
+    server.case = "among-files"
+    client = Client(bundle / "quorath-client", environment())
+    check("ok" in client.call("check_update"), "leftovers: the check finds the offer")
+    client.close()
+    check(not leftover.exists(), "leftovers: the next check removes a half-unpacked folder")
+    expect_bundle_whole(installed, "leftovers")
 
     if FAILURES:
         print(f"{len(FAILURES)} check(s) failed", file=sys.stderr)

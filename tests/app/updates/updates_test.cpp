@@ -2,6 +2,7 @@
 // handling of `Pending`, without a server (the whole road runs in update_road_test.py).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "app/updates/release_description.hpp"
 #include "app/updates/update_checker.hpp"
 #include "tests/app/bridge_support/fake_bridge.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace quorath {
 namespace {
@@ -106,6 +108,46 @@ TEST(UpdateChecker, NeedsAnEndpointAndOnlyHttpsOnes) {
   }
 }
 
+TEST(UpdateChecker, ABuildWithThePlaceholderEndpointAsksNobody) {
+  UpdateFacility facility;
+  facility.settings.endpoints = {"https://updates.quorath.invalid/client/latest-linux.json"};
+  auto checker = UpdateChecker::create(facility, "0.1.12");
+  ASSERT_FALSE(checker);
+  EXPECT_EQ(checker.error(), updates_not_set_up_text);
+}
+
+TEST(UpdateChecker, PlaceholderEndpointsAreThoseOnTheInvalidDomain) {
+  struct Row {
+    const char* url;
+    bool placeholder;
+  };
+  for (const Row& row : std::initializer_list<Row>{
+           {"https://updates.quorath.invalid/client/latest-linux.json", true},
+           {"https://UPDATES.Quorath.INVALID./client/latest-linux.json", true},
+           {"https://x.invalid:8443/a.json", true},
+           {"https://invalid/a.json", true},
+           {"https://127.0.0.1:8443/client/latest-linux.json", false},
+           {"https://updates.example/invalid/latest-linux.json", false},
+           {"https://invalid.example/a.json", false},
+           {"https://notinvalid/a.json", false},
+       }) {
+    EXPECT_EQ(is_placeholder_endpoint(row.url), row.placeholder) << row.url;
+  }
+}
+
+TEST(ReleaseDescription, TheUnpackedSizeIsOptionalAndAWholeNumber) {
+  const std::string start =
+      R"({"version":"0.1.13","platforms":{"linux-x86_64":{"url":"https://a/b","signature":"s")";
+  auto told = read_release_description(start + R"(,"unpacked_size":9123456}}})");
+  ASSERT_TRUE(told) << told.error();
+  EXPECT_EQ(told->download->unpacked_bytes, 9123456u);
+  auto untold = read_release_description(start + "}}}");
+  ASSERT_TRUE(untold) << untold.error();
+  EXPECT_FALSE(untold->download->unpacked_bytes);
+  for (const char* bad : {R"(,"unpacked_size":-1)", R"(,"unpacked_size":"9")", R"(,"unpacked_size":1.5)"})
+    EXPECT_FALSE(read_release_description(start + bad + "}}}")) << bad;
+}
+
 // A loopback port with nothing listening on it.
 std::uint16_t closed_port() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -121,11 +163,16 @@ std::uint16_t closed_port() {
 
 class UpdateCommands : public ::testing::Test {
  protected:
-  UpdateCommands() {
+  UpdateCommands() : m_root("quorath-update-commands"), m_bundle(m_root.path() / "Quorath") {
+    // An installed bundle as the release archive makes it: the program and its manifest.
+    std::filesystem::create_directory(m_bundle);
+    std::ofstream(m_bundle / "quorath-client") << "program";
+    std::ofstream(m_bundle / "quorath-client.manifest") << "quorath-client\n";
     bridge.state->manage(pending);
     UpdateFacility facility;
     facility.settings.endpoints = {"https://127.0.0.1:" + std::to_string(closed_port()) +
                                    "/client/latest-linux.json"};
+    facility.running_program = m_bundle / "quorath-client";
     bridge.state->manage(facility);
   }
 
@@ -145,6 +192,8 @@ class UpdateCommands : public ::testing::Test {
     return offer;
   }
 
+  test_support::TempFolder m_root;
+  std::filesystem::path m_bundle;
   FakeBridge bridge;
   Pending pending;
 };
@@ -169,6 +218,25 @@ TEST_F(UpdateCommands, AFailedInstallLeavesNothingPending) {
   ASSERT_EQ(answer.kind, CommandAnswer::Kind::Error);
   EXPECT_TRUE(answer.text.starts_with("network error: ")) << answer.text;
   EXPECT_EQ(call("install_update"), CommandAnswer::error("no update to install"));
+}
+
+TEST_F(UpdateCommands, AFolderTheUpdateCannotReplaceIsToldBeforeTheDownload) {
+  // The download address would answer a network error: the refusal comes first.
+  const std::string url = "https://127.0.0.1:" + std::to_string(closed_port()) + "/update.tar.gz";
+  std::ofstream(m_bundle / "holiday.jpg") << "the user's own";
+  pending.replace(offer_at(url));
+  CommandAnswer answer = call("install_update");
+  EXPECT_EQ(answer,
+            CommandAnswer::error("The update replaces only a folder that holds the client alone, and " +
+                                 m_bundle.string() + " is not one: it also holds holiday.jpg"));
+
+  std::filesystem::remove(m_bundle / "holiday.jpg");
+  UpdateOffer too_big = offer_at(url);
+  too_big.unpacked_bytes = std::uint64_t{1} << 60;
+  pending.replace(too_big);
+  answer = call("install_update");
+  EXPECT_TRUE(answer.text.starts_with("Not enough free space for the update in " + m_root.path().string()))
+      << answer.text;
 }
 
 TEST_F(UpdateCommands, ADownloadAddressThatIsNotHttpsIsNeverFetched) {
