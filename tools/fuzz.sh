@@ -22,7 +22,9 @@ cp fuzz/corpus/session_feed/* "$work/"
 mkdir -p "$build/artifacts"
 
 # The corpus is a scratch copy: what the run adds is thrown away; crash inputs are kept in
-# build/fuzz/artifacts for reproduction.
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# build/fuzz/artifacts for reproduction. A small quarantine and short allocation stacks keep the
+# run's memory flat over hours (the defaults hold hundreds of MB of freed blocks and stacks);
+# use-after-free is still caught for the most recently freed 16 MB.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=16:malloc_context_size=8 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/session_feed_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
   -max_len=4096 -dict=fuzz/session_feed.dict -print_final_stats=1 -artifact_prefix="$build/artifacts/" "$work"
