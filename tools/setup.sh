@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libtelnet-dev
   dbus gnome-keyring xvfb xauth webkit2gtk-driver x11-utils xdotool
+  # the page benchmark's terminal beside the window
+  tintin++ xterm
   fonts-wine fonts-dejavu-core fonts-liberation xfonts-base python3 python3-fonttools
   # the page
   nodejs npm

@@ -25,6 +25,9 @@
 namespace quorath {
 namespace {
 
+// How long a window asked for as visible waits for its page before it is shown regardless.
+constexpr guint longest_page_wait_ms = 2000;
+
 std::string window_not_found(std::string_view label) {
   return "window `" + std::string(label) + "` not found";
 }
@@ -67,6 +70,8 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     page->channels->close();
     page->channels = std::make_shared<PageChannels>(view);
   }
+  // A failed load finishes too: the window is shown with whatever the view then shows.
+  if (event == WEBKIT_LOAD_FINISHED) page->show_waiting();
 }
 
 // Only the program's own pages are shown; everything else a page tries to open is refused
@@ -182,6 +187,7 @@ std::expected<void, std::string> GtkWindowShell::run(const std::vector<NewWindow
   // turns run at once instead of waiting for it.
   g_main_context_acquire(g_main_context_default());
   set_main_loop_running(true);
+  m_caret_blink.start();
   prepare_web_context();
   g_unix_signal_add(SIGTERM, on_quit_signal, nullptr);
   g_unix_signal_add(SIGINT, on_quit_signal, nullptr);
@@ -353,6 +359,7 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), page.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), page.get());
   g_signal_connect(window, "window-state-event", G_CALLBACK(on_configure), page.get());
+  m_caret_blink.watch(window);
 
   if (request.position) page->move_to(*request.position);
 
@@ -365,10 +372,7 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   const std::string url = m_description.origin.url_of(request.page);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show(GTK_WIDGET(view));
-  if (request.visible) {
-    gtk_widget_show(GTK_WIDGET(window));
-    if (request.focused) gtk_window_present(window);
-  }
+  if (request.visible) record.show_after_load(request.focused, longest_page_wait_ms);
   return ShellWindow(shared_from_this(), request.label);
 }
 
@@ -444,6 +448,7 @@ ShellResult<void> GtkWindowShell::set_position(std::string_view label, PhysicalP
 
 ShellResult<void> GtkWindowShell::show(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<void> {
+    page.show_when_loaded = false;
     gtk_widget_show(GTK_WIDGET(page.window.get()));
     gtk_window_present(page.window.get());
     return {};

@@ -13,6 +13,7 @@
 #include "platform/bridge/page_message.hpp"
 #include "platform/bridge/shell_description.hpp"
 #include "platform/bridge/window_shell.hpp"
+#include "platform/gtk/caret_blink.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/shell_plugin.hpp"
 
@@ -86,6 +87,7 @@ class GtkWindowShell final : public WindowShell {
   // Only touched on the event-loop thread.
   std::map<std::string, std::unique_ptr<PageWindow>, std::less<>> m_pages;
   GObjectPtr<WebKitWebContext> m_web_context;
+  CaretBlink m_caret_blink;
   bool m_exit_plugins_ran{false};
 };
 

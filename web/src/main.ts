@@ -263,6 +263,8 @@ async function start(bridge: QuorathBridge): Promise<void> {
     if (event.key.length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey) input.focus();
   });
   document.addEventListener("keydown", onPageKey);
+  // Keys before the flood: the next key of a line being typed comes only once this one is taken.
+  document.addEventListener("keydown", () => view.yieldToInput(), { capture: true });
 }
 
 /** Keys of the whole page: search, zoom, and copying the view's selection from the input line. */

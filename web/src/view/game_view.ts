@@ -20,6 +20,12 @@ const SLICE_EVENTS = 512;
 const TASK_BUDGET_MS = 8;
 /** Tasks work only this long after a frame, then leave the page's thread to the next one. */
 const TASK_WINDOW_MS = 40;
+/**
+ * After a key the flood waits this long (longer while keys keep coming): the window hands the
+ * page one key at a time, each once the page has taken the one before, so that a line typed
+ * during a flood waited a slice of work for each of its keys.
+ */
+const KEY_HOLD_MS = 80;
 
 export class GameView {
   readonly terminal: TerminalView;
@@ -31,6 +37,7 @@ export class GameView {
   private taskPosted = false;
   private workedBetweenFrames = false;
   private lastFrame = -Infinity;
+  private heldUntil = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
     this.terminal = new TerminalView(host, { ...options, warmUp: true });
@@ -78,6 +85,15 @@ export class GameView {
     this.schedule();
   }
 
+  /** A key came: the flood's work waits while keys keep coming, so that each is taken at once. */
+  yieldToInput(): void {
+    this.heldUntil = performance.now() + KEY_HOLD_MS;
+  }
+
+  private get held(): boolean {
+    return performance.now() < this.heldUntil;
+  }
+
   scroll(action: ScrollAction): void {
     this.terminal.scroll(action);
   }
@@ -88,7 +104,7 @@ export class GameView {
   }
 
   private schedule(): void {
-    this.postTask();
+    if (!this.held) this.postTask();
     if (this.scheduled) return;
     this.scheduled = true;
     onNextFrame(() => {
@@ -97,7 +113,9 @@ export class GameView {
       const budget = frameBudget(now - this.lastFrame, this.workedBetweenFrames);
       this.workedBetweenFrames = false;
       this.lastFrame = now;
-      this.apply(budget);
+      // While keys come, frames only look whether they have stopped.
+      if (this.held) this.schedule();
+      else this.apply(budget);
     });
   }
 
@@ -106,7 +124,7 @@ export class GameView {
     this.taskPosted = true;
     onNextTask(() => {
       this.taskPosted = false;
-      if (!this.work.busy) return;
+      if (!this.work.busy || this.held) return;
       if (performance.now() - this.lastFrame > TASK_WINDOW_MS) return;
       this.workedBetweenFrames = true;
       this.apply(TASK_BUDGET_MS);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { SessionEvent } from "../events";
-import { ECHO_STYLE, LineFeed, type LineListener, type ViewOp } from "./line_feed";
+import { ECHO_STYLE, LINE_LIMIT, LineFeed, type LineListener, type ViewOp } from "./line_feed";
 import { recolour, restyle, type Recolour, type StyledLine } from "./styled_line";
 
 const text = (t: string, style = {}): SessionEvent => ({ t: "text", text: t, style });
@@ -109,5 +109,33 @@ describe("recolour", () => {
     first.runs.forEach((run, i) => expect(run.style).toBe(second.runs[i].style));
     expect(bold).toEqual({ bold: true });
     expect(green).toEqual({ fg: 0x00ff00 });
+  });
+});
+
+describe("a line that never ends", () => {
+  it.each<{ name: string; pieces: string[]; lines: number[]; open: number }>([
+    { name: "one piece far past the limit", pieces: ["x".repeat(LINE_LIMIT * 2 + 5)], lines: [LINE_LIMIT, LINE_LIMIT], open: 5 },
+    { name: "many small pieces", pieces: Array.from({ length: LINE_LIMIT + 10 }, () => "y"), lines: [LINE_LIMIT], open: 10 },
+    { name: "exactly the limit stays one open line", pieces: ["z".repeat(LINE_LIMIT)], lines: [], open: LINE_LIMIT },
+  ])("goes on in further lines of at most the limit: $name", ({ pieces, lines, open }) => {
+    const result = run(pieces.map((piece) => text(piece)));
+    expect(result.ops.map((op) => (op.op === "line" ? op.line.text.length : -1))).toEqual(lines);
+    expect(result.open.length).toBe(open);
+    expect(result.ops.map((op) => (op.op === "line" ? op.line.text : "")).join("") + result.open).toBe(pieces.join(""));
+  });
+
+  it("never splits a character made of two UTF-16 units, and keeps the style", () => {
+    const long = "a".repeat(LINE_LIMIT - 1) + "😀" + "b";
+    const { ops, open } = run([text(long, { fg: 0xff0000 })]);
+    const first = (ops[0] as { line: StyledLine }).line;
+    expect(first.text).toBe("a".repeat(LINE_LIMIT - 1));
+    expect(open).toBe("😀b");
+    expect(first.runs).toEqual([{ start: 0, style: { fg: 0xff0000 } }]);
+  });
+
+  it("hands each part to the triggers as a line of its own", () => {
+    const seen: number[] = [];
+    run([text("w".repeat(LINE_LIMIT + 1)), brk], [(line) => void seen.push(line.text.length)]);
+    expect(seen).toEqual([LINE_LIMIT, 1]);
   });
 });

@@ -12,6 +12,13 @@ export type ViewOp = { op: "line"; line: StyledLine } | { op: "clear" };
 
 export type LineListener = (line: GameLine) => void;
 
+/**
+ * The longest line kept as one, in UTF-16 units: text past it goes on in a line of its own, as a
+ * terminal wraps it into further rows. A line that never ends would otherwise cost its whole
+ * length again with every piece that joins it, every trigger that reads it and every frame.
+ */
+export const LINE_LIMIT = 4096;
+
 export class LineFeed {
   /** The line still being written: a prompt, or text whose break has not come yet. */
   open: StyledLine = emptyLine();
@@ -21,7 +28,7 @@ export class LineFeed {
   push(event: SessionEvent, out: ViewOp[]): void {
     switch (event.t) {
       case "text":
-        appendStyled(this.open, event.text, event.style ?? {});
+        this.append(event.text, event.style ?? {}, out);
         break;
       case "break":
         this.complete(out);
@@ -52,6 +59,23 @@ export class LineFeed {
     out.push({ op: "line", line: localLine(text, style) });
   }
 
+  private append(text: string, style: TextStyle, out: ViewOp[]): void {
+    for (;;) {
+      const room = LINE_LIMIT - this.open.text.length;
+      if (text.length <= room) {
+        appendStyled(this.open, text, style);
+        return;
+      }
+      // A surrogate pair stays whole on the line that has room for its first half.
+      let cut = room;
+      if (cut > 0 && isHighSurrogate(text.charCodeAt(cut - 1))) cut -= 1;
+      if (cut === 0 && this.open.text === "") cut = Math.min(2, text.length);
+      appendStyled(this.open, text.slice(0, cut), style);
+      text = text.slice(cut);
+      this.complete(out);
+    }
+  }
+
   private complete(out: ViewOp[]): void {
     const line = this.take();
     if (line.source === "game" || line.text !== "") out.push({ op: "line", line });
@@ -69,4 +93,8 @@ export class LineFeed {
     }
     return line;
   }
+}
+
+function isHighSurrogate(unit: number): boolean {
+  return unit >= 0xd800 && unit <= 0xdbff;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Scrollback, styleIdAt, toRecord, type LineRecord } from "./scrollback";
+import { Scrollback, recordBytes, styleIdAt, toRecord, type LineRecord } from "./scrollback";
 import { StyleTable } from "./styles";
 import { recolour, type Recolour, type StyledLine } from "./styled_line";
 
@@ -112,5 +112,33 @@ describe("line records", () => {
     expect(styles.intern({ fg: 1, bold: true })).toBe(styles.intern({ bold: true, fg: 1 }));
     expect(styles.intern({ fg: 1 })).not.toBe(styles.intern({ fg: 2 }));
     expect(styles.intern({})).toBe(0);
+  });
+});
+
+describe("scrollback bound by bytes", () => {
+  it.each<{ name: string; lengths: number[]; most: number; kept: number }>([
+    { name: "short lines under the bound are all kept", lengths: [10, 10, 10], most: 1000, kept: 3 },
+    { name: "long lines push the oldest out", lengths: [100, 100, 100, 100], most: 2 * (2 * 100 + 48), kept: 2 },
+    { name: "one line larger than the bound is still kept", lengths: [10, 5000], most: 1000, kept: 1 },
+  ])("$name", ({ lengths, most, kept }) => {
+    const ring = new Scrollback(1000, most);
+    lengths.forEach((length, i) => ring.push(record(String(i).padEnd(length, "."))));
+    expect(ring.size).toBe(kept);
+    expect(ring.get(ring.end - 1)?.text.startsWith(String(lengths.length - 1))).toBe(true);
+    expect(ring.bytes).toBeLessThanOrEqual(Math.max(most, recordBytes(ring.get(ring.end - 1)!)));
+  });
+
+  it("keeps its byte count through wrapping and a smaller capacity", () => {
+    const ring = new Scrollback(50, 10_000);
+    for (let i = 0; i < 500; i++) ring.push(record("x".repeat(i % 70)));
+    const counted = () => {
+      let sum = 0;
+      for (let n = ring.first; n < ring.end; n++) sum += recordBytes(ring.get(n)!);
+      return sum;
+    };
+    expect(ring.bytes).toBe(counted());
+    expect(ring.bytes).toBeLessThanOrEqual(10_000);
+    ring.setCapacity(10);
+    expect([ring.size, ring.bytes]).toEqual([10, counted()]);
   });
 });

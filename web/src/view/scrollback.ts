@@ -73,15 +73,34 @@ export function styleIdAt(record: LineRecord, offset: number): number {
   return id;
 }
 
+/** What a record holds in memory, roughly: its text's UTF-16 units and its style runs. */
+export function recordBytes(record: LineRecord): number {
+  return 2 * record.text.length + (typeof record.styles === "number" ? 0 : record.styles.byteLength) + RECORD_OVERHEAD;
+}
+
+/** A record's own objects besides its text and runs. */
+const RECORD_OVERHEAD = 48;
+/** What the scrollback keeps at most, whatever its number of lines: long lines count for more. */
+export const SCROLLBACK_BYTES = 64 * 1024 * 1024;
+
 export class Scrollback {
   private lines: (LineRecord | undefined)[];
   private head = 0; // slot of the oldest line
   private count = 0;
   private dropped = 0; // lines that fell out: the absolute number of the oldest kept
+  private bytesKept = 0;
 
-  constructor(private capacityValue: number) {
+  constructor(
+    private capacityValue: number,
+    private readonly mostBytes = SCROLLBACK_BYTES,
+  ) {
     this.capacityValue = Math.max(1, Math.floor(capacityValue));
     this.lines = new Array(Math.min(this.capacityValue, 1024));
+  }
+
+  /** What the kept lines hold, as `recordBytes` counts it. */
+  get bytes(): number {
+    return this.bytesKept;
   }
 
   get capacity(): number {
@@ -103,15 +122,21 @@ export class Scrollback {
   }
 
   push(record: LineRecord): void {
-    if (this.count < this.capacityValue) {
-      if (this.count === this.lines.length) this.grow();
-      this.lines[(this.head + this.count) % this.lines.length] = record;
-      this.count += 1;
-    } else {
-      this.lines[this.head] = record;
-      this.head = (this.head + 1) % this.lines.length;
-      this.dropped += 1;
-    }
+    const size = recordBytes(record);
+    // The oldest lines make room, but the newest line is always kept.
+    while (this.count > 0 && (this.count >= this.capacityValue || this.bytesKept + size > this.mostBytes)) this.dropOldest();
+    if (this.count === this.lines.length) this.grow();
+    this.lines[(this.head + this.count) % this.lines.length] = record;
+    this.count += 1;
+    this.bytesKept += size;
+  }
+
+  private dropOldest(): void {
+    this.bytesKept -= recordBytes(this.lines[this.head]!);
+    this.lines[this.head] = undefined;
+    this.head = (this.head + 1) % this.lines.length;
+    this.count -= 1;
+    this.dropped += 1;
   }
 
   /** The line with absolute number n, if it is still kept. */
@@ -131,6 +156,7 @@ export class Scrollback {
     if (this.lines.length === 0) this.lines.length = 1;
     this.head = 0;
     this.count = kept.length;
+    this.bytesKept = kept.reduce((sum, record) => sum + recordBytes(record), 0);
   }
 
   private grow(): void {

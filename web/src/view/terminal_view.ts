@@ -6,7 +6,8 @@ import { GlyphAtlas, type Variant } from "./atlas";
 import { DEFAULT_FAMILY, type FontMetrics, type FontSpec, type GlyphSource } from "./glyphs";
 import { onNextFrame, whenIdle } from "./frame";
 import { findLinks, type LinkRange } from "./links";
-import { clearFrame, DEFAULT_PALETTE, fillBand, paintRow, type Frame, type Mark, type Palette } from "./paint";
+import { BLANK_ROW, DIVIDER_ROW, rowsToPaint, type RowContent } from "./dirty_rows";
+import { clearFrame, DEFAULT_PALETTE, fillBand, paintRow, type Frame, type Mark, type Palette, type RowPaint } from "./paint";
 import { Scrollback, toRecord, type LineRecord } from "./scrollback";
 import { findMatch, matchesIn, type Match } from "./search";
 import { orderPoints, selectedSpan, selectionText, wordAt, type SelectionRange, type TextPoint } from "./selection";
@@ -80,6 +81,9 @@ export class TerminalView {
   private wraps = new Map<number, number[]>();
   private linkCache = new Map<number, LinkRange[]>();
   private screen: (ScreenRow | null)[] = [];
+  /** What each row of the canvas shows now; null for a row to paint whatever it should show. */
+  private painted: (RowContent | null)[] = [];
+  private repaintAll = true;
   private selection: SelectionRange | null = null;
   private dragFrom: TextPoint | null = null;
   private dragged = false;
@@ -153,7 +157,7 @@ export class TerminalView {
     if (settings.scrollbackLines !== this.lines.capacity) this.setCapacity(settings.scrollbackLines);
     if (settings.shownColour !== undefined) {
       this.shownColour = settings.shownColour;
-      this.changed();
+      this.repaint();
     }
   }
 
@@ -181,6 +185,7 @@ export class TerminalView {
     }
     if (request !== this.fontRequest) return;
     this.metrics = all[0];
+    this.repaintAll = true;
     this.atlas = new GlyphAtlas(
       GlyphAtlas.cellOf(all[0]),
       (variant, chars) => this.options.glyphs.rasterize(spec(variant), chars),
@@ -188,7 +193,7 @@ export class TerminalView {
     );
     // The printable ASCII characters in one request, before they are first needed.
     for (let code = 33; code < 127; code++) this.atlas.mask(0, code);
-    void this.atlas.flush().then(() => this.changed());
+    void this.atlas.flush().then(() => this.repaint());
     this.layout();
     if (this.options.warmUp) this.warm(request);
   }
@@ -221,6 +226,7 @@ export class TerminalView {
     const decorations = { underlinePosition: metrics.underlinePosition, underlineThickness: metrics.underlineThickness };
     const table = new StyleTable();
     clearFrame(frame, this.palette);
+    this.repaintAll = true;
     warmRows(this.cols, this.rows, table).forEach((record, index) => {
       const top = PADDING + index * atlas.cell.height;
       paintRow(frame, { top, record, start: 0, end: record.text.length, marks: [] }, PADDING, atlas, table, this.palette, decorations, this.shownColour);
@@ -364,14 +370,21 @@ export class TerminalView {
     });
   }
 
-  private layout(): void {
+  /**
+   * Fits the canvas to the view. Called from the resize observer (`resizing`), which runs in the
+   * frame that shows the new size: the canvas, which a new size clears, is painted again at once,
+   * so that no frame shows it empty or stretched.
+   */
+  private layout(resizing = false): void {
     const dpr = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.floor(this.element.clientWidth * dpr));
     const height = Math.max(1, Math.floor(this.element.clientHeight * dpr));
-    if (this.canvas.width !== width || this.canvas.height !== height || !this.image) {
+    const resized = this.canvas.width !== width || this.canvas.height !== height || !this.image;
+    if (resized) {
       this.canvas.width = width;
       this.canvas.height = height;
       this.image = this.context.createImageData(width, height);
+      this.repaintAll = true;
     }
     const cell = this.atlas?.cell;
     if (cell) {
@@ -379,11 +392,13 @@ export class TerminalView {
       if (cols !== this.cols) {
         this.wraps.clear();
         this.cols = cols;
+        this.repaintAll = true;
       }
       this.rows = Math.max(1, Math.floor((height - PADDING) / cell.height));
     }
     this.viewport.settle(this.source, this.rows);
-    this.changed();
+    if (resizing && resized && this.atlas) this.paint();
+    else this.changed();
   }
 
   private paint(): void {
@@ -398,49 +413,82 @@ export class TerminalView {
     const source = this.source;
     this.viewport.settle(source, this.rows);
     const frame: Frame = { pixels: new Uint32Array(image.data.buffer), width: image.width, height: image.height };
-    clearFrame(frame, this.palette);
     const cellHeight = atlas.cell.height;
+    const contents: RowContent[] = new Array(this.rows).fill(BLANK_ROW);
+    const plans: (RowPaint | null)[] = new Array(this.rows).fill(null);
     this.screen = [];
     let marker = "";
     const anchor = this.viewport.anchor;
     if (!anchor) {
-      this.drawRows(frame, tailRows(source, this.rows, this.clearMark), 0);
+      this.planRows(tailRows(source, this.rows, this.clearMark), 0, contents, plans);
     } else {
       const { upper, lower } = splitHeights(this.rows);
-      this.drawRows(frame, rowsUpTo(source, anchor, upper), 0);
+      this.planRows(rowsUpTo(source, anchor, upper), 0, contents, plans);
       const below = this.viewport.below(source);
       marker = `▼ ${below} more ${below === 1 ? "line" : "lines"} below (End)`;
       if (lower > 0) {
-        const top = PADDING + upper * cellHeight;
-        fillBand(frame, top + Math.floor(cellHeight / 2), Math.max(1, metrics.underlineThickness), this.palette.divider);
-        this.screen.push(null);
-        this.drawRows(frame, tailRows(source, lower), upper + 1);
-        this.marker.style.top = `${top / (window.devicePixelRatio || 1)}px`;
+        contents[upper] = DIVIDER_ROW;
+        this.screen[upper] = null;
+        this.planRows(tailRows(source, lower), upper + 1, contents, plans);
+        this.marker.style.top = `${(PADDING + upper * cellHeight) / (window.devicePixelRatio || 1)}px`;
       } else {
         this.marker.style.top = "";
       }
     }
-    this.context.putImageData(image, 0, 0);
+    const whole = this.repaintAll || this.painted.length !== this.rows;
+    if (whole) {
+      clearFrame(frame, this.palette);
+      this.painted = new Array(this.rows).fill(null);
+      this.repaintAll = false;
+    }
+    const { shift, dirty } = rowsToPaint(this.painted, contents);
+    const bandTop = (index: number) => PADDING + index * cellHeight;
+    if (shift > 0) frame.pixels.copyWithin(bandTop(0) * frame.width, bandTop(shift) * frame.width, bandTop(this.rows) * frame.width);
+    const decorations = { underlinePosition: metrics.underlinePosition, underlineThickness: metrics.underlineThickness };
+    for (const index of dirty) {
+      const top = bandTop(index);
+      fillBand(frame, top, cellHeight, this.palette.bg);
+      const plan = plans[index];
+      if (plan) paintRow(frame, plan, PADDING, atlas, this.styles, this.palette, decorations, this.shownColour);
+      else if (contents[index] === DIVIDER_ROW)
+        fillBand(frame, top + Math.floor(cellHeight / 2), Math.max(1, metrics.underlineThickness), this.palette.divider);
+      this.painted[index] = contents[index];
+    }
+    // Only the band that changed goes to the canvas: the rest of its pixels are as they were.
+    const from = shift > 0 ? 0 : dirty.length > 0 ? dirty[0] : -1;
+    if (whole) {
+      this.context.putImageData(image, 0, 0);
+    } else if (from >= 0) {
+      const to = shift > 0 ? this.rows : dirty[dirty.length - 1] + 1;
+      this.context.putImageData(image, 0, 0, 0, bandTop(from), frame.width, bandTop(to) - bandTop(from));
+    }
     if (this.marker.textContent !== marker) this.marker.textContent = marker;
     this.marker.hidden = marker === "";
     this.stats.frames += 1;
     this.stats.lastPaint = performance.now();
     this.stats.paintedEnd = this.lines.end;
-    if (atlas.hasWanted) void atlas.flush().then((arrived) => arrived && this.changed());
+    if (atlas.hasWanted) void atlas.flush().then((arrived) => arrived && this.repaint());
   }
 
-  private drawRows(frame: Frame, rows: Position[], firstRow: number): void {
-    const atlas = this.atlas!;
-    const decorations = { underlinePosition: this.metrics!.underlinePosition, underlineThickness: this.metrics!.underlineThickness };
+  /** Paints every row with the next frame (new glyphs, colours or pixels). */
+  private repaint(): void {
+    this.repaintAll = true;
+    this.changed();
+  }
+
+  private planRows(rows: Position[], firstRow: number, contents: RowContent[], plans: (RowPaint | null)[]): void {
+    const cellHeight = this.atlas!.cell.height;
     rows.forEach((position, index) => {
       const record = this.record(position.line);
-      if (!record) return;
+      const at = firstRow + index;
+      if (!record || at >= this.rows) return;
       const starts = this.wrapOf(position.line);
       const start = starts[position.row] ?? record.text.length;
       const end = starts[position.row + 1] ?? record.text.length;
-      this.screen[firstRow + index] = { line: position.line, start, end };
-      const top = PADDING + (firstRow + index) * atlas.cell.height;
-      paintRow(frame, { top, record, start, end, marks: this.marksOf(position.line, record) }, PADDING, atlas, this.styles, this.palette, decorations, this.shownColour);
+      this.screen[at] = { line: position.line, start, end };
+      const marks = this.marksOf(position.line, record);
+      contents[at] = { record, start, end, marks: marks.length === 0 ? "" : marks.map((m) => `${m.kind}${m.start}-${m.end}`).join() };
+      plans[at] = { top: PADDING + at * cellHeight, record, start, end, marks };
     });
   }
 
@@ -501,7 +549,7 @@ export class TerminalView {
     const canvas = this.canvas;
     // The window outlives a view (a chat tab's view is made anew): its listeners go with the view.
     const { signal } = this.listening;
-    this.resizeObserver = new ResizeObserver(() => this.layout());
+    this.resizeObserver = new ResizeObserver(() => this.layout(true));
     this.resizeObserver.observe(this.element);
     this.element.addEventListener("wheel", (event) => {
       event.preventDefault();
