@@ -235,7 +235,7 @@ async function start(bridge: QuorathBridge): Promise<void> {
   input = new InputLine(byId<HTMLInputElement>("input"), {
     separator: () => settings.settings.input.separator,
     history: new InputHistory(HISTORY_LIMIT, current.input.history),
-    onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries)),
+    onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries), true),
     canSend: connected,
     onRefused: () => showStatus("not connected", true),
     recentText: () => view.terminal.recentTexts(300),
