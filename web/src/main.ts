@@ -262,7 +262,7 @@ async function start(bridge: QuorathBridge): Promise<void> {
     onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries), true),
     canSend: connected,
     onRefused: () => showStatus("not connected", true),
-    recentText: () => view.terminal.recentTexts(300),
+    recentText: (count) => view.terminal.recentTexts(count),
   });
   // Aliases: a typed line is split at the separator and each command expanded.
   input.setExpander((line) => screens.automation.expand(line));

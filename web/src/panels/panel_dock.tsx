@@ -73,6 +73,10 @@ export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProp
   const layout = useSubscribed(() => layouts.layout, (listener) => layouts.subscribe(listener));
   const shown = PANEL_IDS.filter((id) => layout.panels[id].shown && (id !== "chat" || layout.chat === "dock") && (extra[id] !== undefined || !["map", "chat"].includes(id)));
 
+  useEffect(() => {
+    document.body.classList.toggle("dock-empty", shown.length === 0);
+  }, [shown.length]);
+
   const setPanel = (id: PanelId, change: Partial<Layout["panels"][PanelId]>) =>
     layouts.change((draft) => Object.assign(draft.panels[id], change));
 
