@@ -66,7 +66,8 @@ void present(const FileDialogRequest& request, std::unique_ptr<OpenDialog> open)
   const std::string title = file_dialog_title(request);
   open->filter = request.filter;
   open->chooser = gtk_file_chooser_native_new(
-      title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr,
+      nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(open->chooser);
   // Not the process's working folder, which means nothing to the user.
   gtk_file_chooser_set_current_folder(chooser, start_folders().folder_for(request.filter).c_str());
