@@ -123,6 +123,22 @@ def test_save_dialog_writes_the_export_and_confirms_an_overwrite(program):
             check(f.read() == b"hi", "the list replaced the export byte for byte")
 
 
+def test_dialogs_say_what_they_ask(program):
+    with Desktop(program) as desktop:
+        session = desktop.start()
+        for command, args, expected in [
+            ("list_import", {}, "Choose a file of triggers and aliases"),
+            ("export_all", {"export": {"sections": {}}, "fileName": "x.quorath"}, "Save Quorath Client settings as"),
+        ]:
+            start_call(session, command, args)
+            dialog = wait_for_dialog(desktop)
+            title = visible_windows(desktop).get(dialog)
+            check(title == expected, f"the {command} dialog is titled {title!r}")
+            type_into(desktop, dialog, ("key", "Escape"))
+            check(poll_answer(session) == {"ok": None}, "a cancelled dialog answers null")
+            wait_until(lambda: dialog not in visible_windows(desktop), "the dialog to close")
+
+
 TESTS = {name: value for name, value in globals().items() if name.startswith("test_")}
 
 if __name__ == "__main__":

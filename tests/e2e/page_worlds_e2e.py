@@ -1,6 +1,7 @@
 """Worlds, settings, triggers and aliases in the real window, against a loopback game server."""
 import contextlib
 import json
+import time
 import math
 import os
 import socket
@@ -345,6 +346,70 @@ def test_settings_export_imports_back(program):
         check(page.value("#setting-separator") == "|", "the exported separator is back in the screen")
         settings_saved(desktop, lambda s: s["input"]["separator"] == "|"
                        and any(w["name"] == "Exported" and w["port"] == 4321 for w in s["worlds"]["list"]))
+
+
+def add_alias(page, pattern):
+    page.open("#open-aliases", "#alias-add")
+    page.open("#alias-add", "#alias-pattern")
+    page.type("#alias-pattern", pattern)
+    page.type("#alias-expansion", "say " + pattern)
+    page.click("#alias-save")
+    page.close_dialog()
+
+
+def aliases_shown(page):
+    page.open("#open-aliases", "#alias-add")
+    shown = page.text(".item-list") or ""
+    page.close_dialog()
+    return shown
+
+
+def stored_aliases(desktop):
+    try:
+        return sorted(a["pattern"] for a in stored(desktop, "triggers.json")["aliases"])
+    except (OSError, ValueError, KeyError):
+        return []
+
+
+def test_two_windows_keep_each_others_aliases(program):
+    with Desktop(program) as desktop:
+        session = desktop.start()
+        page = Page(session)
+        main = session.call("GET", "/window")
+        page.wait("#open-aliases")
+        session.call("POST", f"/element/{find_element(session, 'body')}/value", {"text": "\ue009\ue008N\ue000"})
+        other = wait_until(lambda: [h for h in session.handles() if h != main], "a second main window")[0]
+        session.switch_to(other)
+        session.wait_for_page()
+        add_alias(page, "jan2")
+        wait_until(lambda: stored_aliases(desktop) == ["jan2"], "jan2 in triggers.json")
+
+        session.switch_to(main)
+        wait_until(lambda: "jan2" in aliases_shown(page), "the first window showing jan2", seconds=15)
+        add_alias(page, "jan1")
+        wait_until(lambda: stored_aliases(desktop) == ["jan1", "jan2"], "both aliases in triggers.json")
+
+        session.switch_to(other)
+        wait_until(lambda: "jan1" in aliases_shown(page), "the second window showing jan1", seconds=15)
+        check(stored_aliases(desktop) == ["jan1", "jan2"], f"triggers.json holds {stored_aliases(desktop)}")
+
+
+def test_a_port_that_is_no_port_is_never_stored(program):
+    with Desktop(program) as desktop:
+        page = Page(desktop.start())
+        page.type("#port", "4321")
+        settings_saved(desktop, lambda s: s["worlds"]["list"][0]["port"] == 4321)
+        page.type("#port", "70000")
+        wait_until(lambda: page.session.script("return document.querySelector('#port').getAttribute('aria-invalid');") == "true",
+                   "the port field marked wrong")
+        check(page.session.script("return document.querySelector('#port').title;") == "a port is a number from 1 to 65535",
+              "the port field says why")
+        # Past the store's save delay. Typed key by key, 7000 on the way was a port and is kept.
+        time.sleep(1.5)
+        port = stored(desktop, "settings.json")["worlds"]["list"][0]["port"]
+        check(port == 7000, f"settings.json holds the port {port}")
+        page.type("#port", "4000")
+        settings_saved(desktop, lambda s: s["worlds"]["list"][0]["port"] == 4000)
 
 
 if __name__ == "__main__":

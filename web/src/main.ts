@@ -11,7 +11,7 @@ import { InputHistory } from "./input/history";
 import { InputLine } from "./input/input_line";
 import { HISTORY_LIMIT, type PageSettings } from "./settings/defaults";
 import { findPalette, shownColour } from "./settings/palettes";
-import { statusText, type ConnectionState } from "./status";
+import { StatusLine, plainError, statusText, type ConnectionState } from "./status";
 import { GameView } from "./view/game_view";
 import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "./view/glyphs";
 import { openSearchBar } from "./view/search_bar";
@@ -49,19 +49,28 @@ interface Connection {
   id: number | null;
   target: string;
   state: ConnectionState;
+  /** The connection came up at some point. */
+  reached: boolean;
 }
 
 let connection: Connection | null = null;
 
-function showStatus(text: string, problem = false): void {
+const statusLine = new StatusLine(({ text, problem }) => {
   status.textContent = text;
   status.classList.toggle("problem", problem);
+});
+
+function showStatus(text: string, problem = false, topic: string | null = null): void {
+  statusLine.message(text, problem, topic);
 }
 
 function setState(next: ConnectionState, reason: string | null = null): void {
   if (!connection) return;
   connection.state = next;
-  showStatus(statusText(next, connection.target, reason), next === "refused" || (next === "disconnected" && reason !== null));
+  if (next === "connected") connection.reached = true;
+  const text = statusText(next, connection.target, reason, connection.reached);
+  const problem = next === "refused" || (next === "disconnected" && (reason !== null || !connection.reached));
+  statusLine.connection(text, problem, next === "connecting" || next === "connected");
   const active = next === "connecting" || next === "connected";
   screens?.connectionActive(active);
   if (!active) input?.setMasked(false);
@@ -97,7 +106,7 @@ function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: Conn
       own.id = null;
       panels?.disconnected();
       setState("disconnected", message.reason);
-      view.appendLocal(status.textContent ?? "disconnected");
+      view.appendLocal(statusText("disconnected", own.target, message.reason, own.reached));
       break;
   }
 }
@@ -113,7 +122,7 @@ function parseMessage(text: string): ConnectionEvent | null {
 
 function connect(bridge: QuorathBridge, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
   if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
-  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle" };
+  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle", reached: false };
   connection = own;
   panels?.connected(worldId, username);
   setState("connecting");
@@ -182,6 +191,11 @@ function connect(bridge: QuorathBridge, host: string, port: number, config: obje
     });
 }
 
+/** The link opener says "Operation not supported" when no program is set up to open web links. */
+function linkError(text: string): string {
+  return /not supported/i.test(text) ? "no program on this computer is set up to open web links" : plainError(text);
+}
+
 function connected(): boolean {
   return connection?.state === "connected" && connection.id !== null;
 }
@@ -190,7 +204,10 @@ function sendCommands(bridge: QuorathBridge, lines: string[]): void {
   const id = connection?.id;
   if (id == null || !connected() || lines.length === 0) return;
   panels?.sent(lines);
-  bridge.invoke("send_lines", { id, lines }).catch((error: unknown) => showStatus(errorText(error), true));
+  bridge.invoke("send_lines", { id, lines }).then(
+    () => statusLine.clear("send"),
+    (error: unknown) => showStatus(`could not send: ${plainError(errorText(error))}`, true, "send"),
+  );
 }
 
 /** The view's font, zoom, scrollback and colours as the settings say. */
@@ -211,7 +228,13 @@ async function start(bridge: QuorathBridge): Promise<void> {
     sizePx: DEFAULT_SIZE_PX,
     scrollbackLines: DEFAULT_SCROLLBACK,
     label: "Game text",
-    openLink: (url) => void bridge.shell("opener.open_url", { url }).catch((error: unknown) => showStatus(errorText(error), true)),
+    openLink: (url) => {
+      input?.focus();
+      bridge.shell("opener.open_url", { url }).then(
+        () => statusLine.clear("link"),
+        (error: unknown) => showStatus(`could not open the link: ${linkError(errorText(error))}`, true, "link"),
+      );
+    },
   });
   screens = await startScreens(bridge, connectBar, {
     connect: (world, config, username) => connect(bridge, world.host, world.port, config, world.id, username),
@@ -219,7 +242,8 @@ async function start(bridge: QuorathBridge): Promise<void> {
       if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
     },
     send: (commands) => sendCommands(bridge, commands),
-    message: (text, problem) => showStatus(text, problem),
+    message: (text, problem, topic) => showStatus(text, problem, topic ?? null),
+    clear: (topic) => statusLine.clear(topic),
   });
   const settings = screens.settings;
   const current = settings.settings;
@@ -235,10 +259,10 @@ async function start(bridge: QuorathBridge): Promise<void> {
   input = new InputLine(byId<HTMLInputElement>("input"), {
     separator: () => settings.settings.input.separator,
     history: new InputHistory(HISTORY_LIMIT, current.input.history),
-    onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries)),
+    onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries), true),
     canSend: connected,
     onRefused: () => showStatus("not connected", true),
-    recentText: () => view.terminal.recentTexts(300),
+    recentText: (count) => view.terminal.recentTexts(count),
   });
   // Aliases: a typed line is split at the separator and each command expanded.
   input.setExpander((line) => screens.automation.expand(line));
@@ -252,7 +276,10 @@ async function start(bridge: QuorathBridge): Promise<void> {
     bridge,
     settings,
     send: (lines) => sendCommands(bridge, lines),
-    report: (text) => showStatus(text, true),
+    report: (text, topic) => showStatus(text, true, topic ?? null),
+    clear: (topic) => statusLine.clear(topic),
+    openScreen: (screen) => screens.open(screen),
+    focusInput: () => input.focus(),
   });
   chatButton.addEventListener("click", () => panels?.toggleChat());
 
@@ -265,6 +292,22 @@ async function start(bridge: QuorathBridge): Promise<void> {
   document.addEventListener("keydown", onPageKey);
   // Keys before the flood: the next key of a line being typed comes only once this one is taken.
   document.addEventListener("keydown", () => view.yieldToInput(), { capture: true });
+  document.addEventListener("keydown", onEscape);
+}
+
+/**
+ * Escape in the command line moves the focus to the game view, from where Tab reaches the rest of
+ * the page; Escape anywhere else that nothing else took brings it back to the command line.
+ */
+function onEscape(event: KeyboardEvent): void {
+  if (event.key !== "Escape" || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+  const target = event.target instanceof Element ? event.target : null;
+  if (target === input.element) {
+    event.preventDefault();
+    output.focus();
+  } else if (!target?.closest("dialog, [role=menu], [role=alertdialog], select")) {
+    input.focus();
+  }
 }
 
 /** Keys of the whole page: search, zoom, and copying the view's selection from the input line. */

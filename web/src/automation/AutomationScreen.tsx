@@ -123,7 +123,7 @@ export function AutomationScreen(props: {
       {tab === "triggers" && (
         <div class="editor">
           <div>
-            <ItemList label="Triggers" items={document.triggers} selected={trigger?.id ?? null}
+            <ItemList label="Triggers" items={document.triggers} disabledGroups={document.disabledGroups} selected={trigger?.id ?? null}
               title={(t) => t.name || t.pattern} detail={(t) => describeActions(t.actions) + (t.group ? ` · ${t.group}` : "") + worldName(t.world)}
               onSelect={(id) => setTrigger(structuredClone(document.triggers.find((t) => t.id === id) ?? null))}
               onToggle={(id, on) => toggle("triggers", id, on)} />
@@ -148,7 +148,7 @@ export function AutomationScreen(props: {
       {tab === "aliases" && (
         <div class="editor">
           <div>
-            <ItemList label="Aliases" items={document.aliases} selected={alias?.id ?? null}
+            <ItemList label="Aliases" items={document.aliases} disabledGroups={document.disabledGroups} selected={alias?.id ?? null}
               title={(a) => a.pattern} detail={(a) => a.expansion.replace(/\n/g, separator) + (a.group ? ` · ${a.group}` : "") + worldName(a.world)}
               onSelect={(id) => setAlias(structuredClone(document.aliases.find((a) => a.id === id) ?? null))}
               onToggle={(id, on) => toggle("aliases", id, on)} />

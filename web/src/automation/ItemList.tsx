@@ -1,8 +1,10 @@
 // The list side of an editor: one row per item with its own on/off switch.
 
-export function ItemList<T extends { id: string; enabled: boolean }>(props: {
+export function ItemList<T extends { id: string; enabled: boolean; group: string }>(props: {
   label: string;
   items: readonly T[];
+  /** Groups switched off as a whole: their items show as off, whatever their own switch says. */
+  disabledGroups: readonly string[];
   selected: string | null;
   title: (item: T) => string;
   detail: (item: T) => string;
@@ -12,12 +14,16 @@ export function ItemList<T extends { id: string; enabled: boolean }>(props: {
   return (
     <ul class="item-list" aria-label={props.label}>
       {props.items.length === 0 && <li class="empty">none yet</li>}
-      {props.items.map((item) => (
+      {props.items.map((item) => {
+        const groupOff = item.group !== "" && props.disabledGroups.includes(item.group);
+        return (
         <li key={item.id} class={item.id === props.selected ? "selected" : undefined}>
           <input
             type="checkbox"
-            checked={item.enabled}
-            aria-label={`${props.title(item)} enabled`}
+            checked={item.enabled && !groupOff}
+            disabled={groupOff}
+            title={groupOff ? `off with its group ${item.group}` : undefined}
+            aria-label={groupOff ? `${props.title(item)}: off with its group ${item.group}` : `${props.title(item)} enabled`}
             onChange={(event) => props.onToggle(item.id, (event.currentTarget as HTMLInputElement).checked)}
           />
           <button type="button" class="item" aria-pressed={item.id === props.selected} onClick={() => props.onSelect(item.id)}>
@@ -25,7 +31,8 @@ export function ItemList<T extends { id: string; enabled: boolean }>(props: {
             <span class="item-detail">{props.detail(item)}</span>
           </button>
         </li>
-      ))}
+        );
+      })}
     </ul>
   );
 }

@@ -3,6 +3,7 @@
 
 import { errorText, type QuorathBridge } from "../bridge";
 import type { RoutedEvent } from "../events";
+import { plainError } from "../status";
 import type { LayoutStore, SettingsSection } from "../panels/layout_store";
 import { bridgeGlyphs, type GlyphSource } from "../view/glyphs";
 import { ChatHistory, CommCollector, type ChatLine } from "./chat_log";
@@ -23,8 +24,9 @@ export class ChatController {
   constructor(
     private readonly bridge: QuorathBridge,
     private readonly layouts: LayoutStore,
-    private readonly report: (text: string) => void,
+    private readonly report: (text: string, topic?: string) => void,
     settings: SettingsSection | null = null,
+    private readonly clear: (topic: string) => void = () => undefined,
   ) {
     this.glyphs = bridgeGlyphs(bridge);
     this.fontValue = chatFontOf(settings?.settings.view);
@@ -95,16 +97,12 @@ export class ChatController {
       { left: screenValue("availLeft", 0), top: screenValue("availTop", 0), width: window.screen.availWidth, height: window.screen.availHeight },
       scale,
     );
-    if (!bounds) {
-      this.report("no room beside the main window for the chat window: the chat stays in the main window");
-      this.layouts.change((d) => (d.chat = "dock"));
-      return;
-    }
     try {
       await this.bridge.invoke("open_chat_window", { bounds });
       this.layouts.change((d) => (d.chat = "window"));
+      this.clear("chat");
     } catch (error) {
-      this.report(`cannot open the chat window: ${errorText(error)}`);
+      this.report(`could not open the chat window: ${plainError(errorText(error))}`, "chat");
       this.layouts.change((d) => (d.chat = "dock"));
     }
   }
@@ -114,7 +112,10 @@ export class ChatController {
       d.chat = "dock";
       d.panels.chat.shown = true;
     });
-    await this.bridge.invoke("close_chat_window").catch((error: unknown) => this.report(`cannot close the chat window: ${errorText(error)}`));
+    await this.bridge.invoke("close_chat_window").then(
+      () => this.clear("chat"),
+      (error: unknown) => this.report(`could not close the chat window: ${plainError(errorText(error))}`, "chat"),
+    );
   }
 
   private post(message: ChatRelayMessage): void {

@@ -14,7 +14,10 @@ describe("chat window placement", () => {
     expect(chatBounds(main, screen, scale)).toEqual(bounds);
   });
 
-  it("gives up rather than cover a window as wide as the screen", () => {
-    expect(chatBounds({ x: 0, y: 0, width: 1700, height: 800 }, screen, 1)).toBeNull();
+  it.each([
+    ["a window as wide as the screen", { x: 0, y: 0, width: 1700, height: 800 }, { x: 1340, y: 0, width: 360, height: 800 }],
+    ["a window reaching past the screen's edge", { x: 100, y: 0, width: 1900, height: 800 }, { x: 1560, y: 0, width: 360, height: 800 }],
+  ])("with no room beside it, over the right edge of %s", (_, main, bounds) => {
+    expect(chatBounds(main, screen, 1)).toEqual(bounds);
   });
 });

@@ -119,6 +119,17 @@ describe("Room.Info and Room.Chars", () => {
     expect(applyGmcp(EMPTY_STATE, "Room.Info", { name: "Nowhere" })).toBe(EMPTY_STATE);
   });
 
+  it.each([
+    { num: "abc", name: 12 },
+    { num: "abc", name: "Praça" },
+    { num: 12, name: 12 },
+    { num: 1.5, name: "Praça" },
+    { vnum: { deep: 1 }, name: "Praça" },
+    { id: "a1", name: ["Sala"] },
+  ])("refuses a room with junk fields: %j", (data) => {
+    expect(applyGmcp(EMPTY_STATE, "Room.Info", data)).toBe(EMPTY_STATE);
+  });
+
   it.each([["a text", "Ana"], ["an object", { name: "Ana" }], ["null", null]])("Room.Chars ignores %s", (_, data) => {
     expect(applyGmcp(EMPTY_STATE, "Room.Chars", data)).toBe(EMPTY_STATE);
   });

@@ -1,6 +1,6 @@
 // Room.Info and Room.Chars: where the character stands and who is there.
 
-import { fields, first, items, label, text } from "./read";
+import { fields, first, items, label, number, text } from "./read";
 
 export interface Exit {
   /** The direction as the game names it: also the command that walks it. */
@@ -49,10 +49,21 @@ function exits(value: unknown): Exit[] {
   return found;
 }
 
-/** A room the map can hold: it needs an id and a name; null otherwise. */
+/** A room number as games send it: a whole number, or one written as text. */
+function roomNumber(value: unknown): string | null {
+  const n = number(value);
+  return n !== null && Number.isInteger(n) ? String(n) : null;
+}
+
+/**
+ * A room the map can hold: it needs an id; a room number that is no number or a name that is no
+ * text makes the whole message junk, refused rather than stored in the map.
+ */
 export function readRoomInfo(data: unknown): RoomInfo | null {
   const map = fields(data);
   if (!map) return null;
+  for (const key of ["num", "vnum"]) if (map.has(key) && roomNumber(map.get(key)) === null) return null;
+  if (map.has("name") && text(map.get("name")) === null) return null;
   const id = first(map, ["num", "id", "vnum", "identifier"], roomId);
   if (id === null) return null;
   const name = text(map.get("name")) ?? `room ${id}`;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { Completer, candidates, wordStart } from "./completion";
+import { Completer, tabCompletes, candidates, wordStart } from "./completion";
 
 const TEXTS = ["Um guarda chega.", "O Guardiao da torre olha para voce.", "Voce ve uma guarita."];
 
@@ -31,5 +31,20 @@ describe("tab completion", () => {
 
   it("leaves the line alone when nothing completes", () => {
     expect(new Completer(() => TEXTS).next("olhar", 5)).toBeNull();
+  });
+
+  it("finds a word from far back in the scrollback", () => {
+    const lines = ["Um dragão vermelho dorme aqui.", ...Array.from({ length: 2000 }, (_, i) => `linha ${i}`)];
+    const completer = new Completer((count) => lines.slice(-count));
+    expect(completer.next("kill drag", 9)).toEqual({ value: "kill dragão", cursor: 11 });
+  });
+
+  it.each([
+    ["", 0, false],
+    ["kill ", 5, false],
+    ["kill dr", 7, true],
+    ["kill dr", 2, true],
+  ])("Tab in %j at %i completes: %s", (value, cursor, completes) => {
+    expect(tabCompletes(value, cursor)).toBe(completes);
   });
 });

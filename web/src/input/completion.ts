@@ -3,6 +3,14 @@
 
 const WORD = /[\p{L}\p{N}_'-]+/gu;
 
+/** How far back in the game text Tab looks for words. */
+export const COMPLETION_LINES = 10_000;
+
+/** Tab completes when a word ends at the cursor; elsewhere it moves the focus on. */
+export function tabCompletes(value: string, cursor: number): boolean {
+  return wordStart(value, cursor) < cursor;
+}
+
 /** Words of `texts` (newest last) that start with `prefix` and are longer, newest first, once each. */
 export function candidates(texts: readonly string[], prefix: string, limit = 50): string[] {
   if (prefix === "") return [];
@@ -34,7 +42,7 @@ export function wordStart(text: string, cursor: number): number {
 export class Completer {
   private state: { start: number; inserted: string; options: string[]; index: number; value: string } | null = null;
 
-  constructor(private readonly recentTexts: () => readonly string[]) {}
+  constructor(private readonly recentTexts: (count: number) => readonly string[]) {}
 
   /** The text and cursor after Tab pressed in `value` at `cursor`; null when nothing completes. */
   next(value: string, cursor: number): { value: string; cursor: number } | null {
@@ -42,7 +50,7 @@ export class Completer {
     if (!state || state.value !== value) {
       const start = wordStart(value, cursor);
       const prefix = value.slice(start, cursor);
-      const options = candidates(this.recentTexts(), prefix);
+      const options = candidates(this.recentTexts(COMPLETION_LINES), prefix);
       this.state = null;
       if (options.length === 0) return null;
       state = { start, inserted: prefix, options, index: -1, value };

@@ -3,7 +3,7 @@
 
 import { splitCommands } from "../automation/patterns";
 import { pastedLines, viewKeyFor, type ViewKey } from "./commands";
-import { Completer } from "./completion";
+import { Completer, tabCompletes } from "./completion";
 import { InputHistory } from "./history";
 
 /** Turns a typed line into the commands to send (splitting it and expanding aliases). */
@@ -19,8 +19,8 @@ export interface InputLineOptions {
   /** While this answers false, Enter keeps the line in the input and calls `onRefused`. */
   canSend?: () => boolean;
   onRefused?: () => void;
-  /** The recent game text, newest last, from which Tab completes words. */
-  recentText?: () => readonly string[];
+  /** The last `count` lines of game text, newest last, from which Tab completes words. */
+  recentText?: (count: number) => readonly string[];
 }
 
 export class InputLine {
@@ -108,11 +108,13 @@ export class InputLine {
         break;
       }
       case "Tab": {
-        // The focus stays here, so the next command is typed where it belongs.
-        if (event.ctrlKey || event.altKey || event.metaKey) return;
-        event.preventDefault();
+        // Tab after a word completes it and the focus stays here; Tab on an empty line and
+        // Shift+Tab move the focus on as everywhere else.
+        if (event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
         const input = this.element;
-        if (this.masked || event.shiftKey || input.selectionStart !== input.selectionEnd) return;
+        if (!tabCompletes(input.value, input.selectionStart ?? input.value.length)) return;
+        event.preventDefault();
+        if (this.masked || input.selectionStart !== input.selectionEnd) return;
         const completed = this.completer?.next(input.value, input.selectionStart ?? input.value.length);
         if (completed) {
           input.value = completed.value;

@@ -9,7 +9,8 @@ import { BASE_CELL, drawMap, roomAt, type Camera } from "./map_drawing";
 
 const PAN_STEP = 1;
 
-export function MapPanel({ maps, layouts }: { maps: MapController; layouts: LayoutStore }) {
+/** `onWalk`: after a click on the map, so that the focus goes back to where the player types. */
+export function MapPanel({ maps, layouts, onWalk }: { maps: MapController; layouts: LayoutStore; onWalk?: () => void }) {
   const [view, setView] = useState<MapView>(() => maps.view);
   const [zoom, setZoom] = useState(() => layouts.layout.mapZoom);
   const [pan, setPan] = useState({ x: 0, y: 0 });
@@ -79,6 +80,7 @@ export function MapPanel({ maps, layouts }: { maps: MapController; layouts: Layo
     const box = canvas.current.getBoundingClientRect();
     const room = roomAt(view.map, camera(), box.width, box.height, event.clientX - box.left, event.clientY - box.top);
     if (room && room.id !== view.current) maps.walkTo(room.id);
+    onWalk?.();
   };
   const onWheel = (event: WheelEvent) => {
     event.preventDefault();

@@ -2,21 +2,15 @@
 
 import { useEffect, useState } from "preact/hooks";
 import type { Affect } from "../gmcp/affects";
+import { AffectClock } from "./affect_clock";
 import { iconFor } from "./icons";
 import { timeLeft } from "./time_left";
 
-// When each affect object was first shown: the time left counts down from there. Unchanged
-// affects keep their object across messages, so a renewal restarts only its own clock.
-const shownAt = new WeakMap<Affect, number>();
-
-function secondsLeft(affect: Affect, now: number): number | null {
-  if (affect.remaining === undefined) return null;
-  if (!shownAt.has(affect)) shownAt.set(affect, now);
-  return affect.remaining - (now - shownAt.get(affect)!) / 1000;
-}
+const clock = new AffectClock();
 
 export function AffectsPanel({ affects, empty }: { affects: readonly Affect[]; empty: string }) {
-  const [now, setNow] = useState(() => Date.now());
+  // The state only repaints each second; the clock reads the time itself.
+  const [, setNow] = useState(() => Date.now());
   const ticking = affects.some((a) => a.remaining !== undefined);
   useEffect(() => {
     if (!ticking) return;
@@ -29,7 +23,7 @@ export function AffectsPanel({ affects, empty }: { affects: readonly Affect[]; e
     <ul class="affects">
       {affects.map((affect) => {
         const icon = iconFor(affect.name);
-        const left = secondsLeft(affect, now);
+        const left = clock.secondsLeft(affect);
         const caption = left === null ? affect.name : `${affect.name}, ${timeLeft(left)} left`;
         return (
           <li key={affect.name} class="affect" title={affect.description ?? caption} data-affect={affect.name}>

@@ -18,6 +18,7 @@ export function mountPanels(options: {
   updates: UpdateChecker;
   extra?: Partial<Record<PanelId, () => ComponentChildren>>;
   menu?: () => MenuEntry[];
+  showChat?: () => void;
 }): void {
   const aside = document.createElement("aside");
   aside.id = "side-panels";
@@ -34,6 +35,7 @@ export function mountPanels(options: {
       layouts={options.layouts}
       extra={options.extra ?? {}}
       menu={options.menu ?? (() => [])}
+      showChat={options.showChat}
       top={() => <UpdateOffer updates={options.updates} />}
     />,
     aside,

@@ -10,6 +10,8 @@ import { GmcpHub } from "../gmcp/dispatch";
 import { MapController } from "../map/map_controller";
 import { MapPanel } from "../map/map_panel";
 import type { MenuEntry } from "../ui/menu";
+import { SHORTCUTS, onShortcut } from "../ui/shortcuts";
+import type { Screen } from "../worlds/screens";
 import { UpdateChecker } from "../updates/update_check";
 import { LayoutStore, type SettingsSection } from "./layout_store";
 import { mountPanels } from "./mount";
@@ -31,15 +33,21 @@ export function startPanels(options: {
   settings: SettingsSection | null;
   /** Sends commands on the current connection, as typed lines would be. */
   send: (lines: string[]) => void;
-  /** Shows a client message (an error) to the player. */
-  report: (text: string) => void;
+  /** Shows a client message (an error) to the player; `topic` names what it is about. */
+  report: (text: string, topic?: string) => void;
+  /** The problem about `topic` is answered. */
+  clear: (topic: string) => void;
+  /** Opens one of the page's screens. */
+  openScreen: (screen: Screen) => void;
+  /** Gives the command line the focus back. */
+  focusInput: () => void;
 }): PagePanels {
   const { bridge } = options;
   const hub = new GmcpHub();
   const layouts = new LayoutStore(options.settings);
   const maps = new MapController(bridge, options.send);
   const updates = new UpdateChecker(bridge);
-  const chat = new ChatController(bridge, layouts, options.report, options.settings);
+  const chat = new ChatController(bridge, layouts, options.report, options.settings, options.clear);
   hub.onMessage((pkg, data) => maps.onGmcp(pkg, data));
 
   const newWindow = () => {
@@ -55,8 +63,12 @@ export function startPanels(options: {
   });
 
   const menu = (): MenuEntry[] => [
+    { label: "Settings…", shortcut: SHORTCUTS.settings, onSelect: () => options.openScreen("settings") },
+    { label: "Triggers…", shortcut: SHORTCUTS.triggers, onSelect: () => options.openScreen("triggers") },
+    { label: "Aliases…", shortcut: SHORTCUTS.aliases, onSelect: () => options.openScreen("aliases") },
+    "separator",
     { label: "Chat in its own window", checked: layouts.layout.chat === "window", onSelect: () => void chat.toggleWindow() },
-    { label: "New window", shortcut: "Ctrl+Shift+N", onSelect: newWindow },
+    { label: "New window", shortcut: SHORTCUTS.newWindow, onSelect: newWindow },
     {
       label: "Translucent window",
       checked: layouts.layout.translucent,
@@ -66,12 +78,17 @@ export function startPanels(options: {
     { label: "Check for updates…", onSelect: () => void updates.check(true) },
   ];
 
-  document.addEventListener("keydown", (event) => {
-    if (event.ctrlKey && event.shiftKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === "n") {
-      event.preventDefault();
-      newWindow();
-    }
-  });
+  onShortcut("newWindow", newWindow);
+  onShortcut("menu", () => document.getElementById("window-menu")?.click());
+  onShortcut("panels", () => document.getElementById("window-menu")?.focus());
+  // A panel the shortcut asks for is shown first, then given the focus once it is drawn.
+  const focusPanel = (id: "map" | "chat", selector: string) => {
+    if (id === "chat" && layouts.layout.chat === "window") void chat.dock();
+    else if (!layouts.layout.panels[id].shown) layouts.change((d) => (d.panels[id].shown = true));
+    requestAnimationFrame(() => document.querySelector<HTMLElement>(`[data-panel=${id}] ${selector}`)?.focus());
+  };
+  onShortcut("map", () => focusPanel("map", ".map-canvas"));
+  onShortcut("chat", () => focusPanel("chat", '[role=tab][tabindex="0"], .chat-move'));
   window.addEventListener("pagehide", () => void maps.flush());
   beforeClose(() => maps.flush());
 
@@ -80,10 +97,11 @@ export function startPanels(options: {
     layouts,
     updates,
     extra: {
-      map: () => <MapPanel maps={maps} layouts={layouts} />,
+      map: () => <MapPanel maps={maps} layouts={layouts} onWalk={options.focusInput} />,
       chat: () => <ChatPanel chat={chat} />,
     },
     menu,
+    showChat: () => void chat.dock(),
   });
   void updates.check(false);
 

@@ -6,6 +6,7 @@ import { useEffect, useState } from "preact/hooks";
 import type { GmcpHub } from "../gmcp/dispatch";
 import type { GameState } from "../gmcp/game_state";
 import { MenuButton, type MenuEntry } from "../ui/menu";
+import { SHORTCUTS } from "../ui/shortcuts";
 import { AffectsPanel } from "./affects_panel";
 import { MAX_WIDTH, MIN_WIDTH, PANEL_IDS, PANEL_TITLES, clamp, type Layout, type PanelId } from "./layout";
 import type { LayoutStore } from "./layout_store";
@@ -22,6 +23,8 @@ export interface DockProps {
   menu: () => MenuEntry[];
   /** Shown above the panels (the update offer). */
   top?: () => ComponentChildren;
+  /** Brings the chat back into the side column from its own window. */
+  showChat?: () => void;
 }
 
 function useSubscribed<T>(get: () => T, subscribe: (listener: (value: T) => void) => () => void): T {
@@ -63,10 +66,16 @@ function shownWidth(handle: HTMLElement): number {
   return Math.round(handle.closest(".dock")?.getBoundingClientRect().width ?? MIN_WIDTH);
 }
 
-export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
+const PANEL_SHORTCUTS: Partial<Record<PanelId, string>> = { map: SHORTCUTS.map, chat: SHORTCUTS.chat };
+
+export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProps) {
   const state = useSubscribed(() => hub.state, (listener) => hub.onState(listener));
   const layout = useSubscribed(() => layouts.layout, (listener) => layouts.subscribe(listener));
   const shown = PANEL_IDS.filter((id) => layout.panels[id].shown && (id !== "chat" || layout.chat === "dock") && (extra[id] !== undefined || !["map", "chat"].includes(id)));
+
+  useEffect(() => {
+    document.body.classList.toggle("dock-empty", shown.length === 0);
+  }, [shown.length]);
 
   const setPanel = (id: PanelId, change: Partial<Layout["panels"][PanelId]>) =>
     layouts.change((draft) => Object.assign(draft.panels[id], change));
@@ -94,11 +103,14 @@ export function PanelDock({ hub, layouts, extra, menu, top }: DockProps) {
     layouts.change((d) => (d.width = clamp(from + step, MIN_WIDTH, MAX_WIDTH)));
   };
 
+  // Every panel that its × can hide comes back from here; the chat also from its own window.
   const entries: MenuEntry[] = [
-    ...PANEL_IDS.filter((id) => id !== "chat" && (extra[id] !== undefined || id !== "map")).map((id) => ({
+    ...PANEL_IDS.filter((id) => extra[id] !== undefined || !["map", "chat"].includes(id)).map((id) => ({
       label: `${PANEL_TITLES[id]} panel`,
-      checked: layout.panels[id].shown,
-      onSelect: () => setPanel(id, { shown: !layout.panels[id].shown }),
+      checked: layout.panels[id].shown && (id !== "chat" || layout.chat === "dock"),
+      shortcut: PANEL_SHORTCUTS[id],
+      onSelect: () =>
+        id === "chat" && layout.chat === "window" ? showChat?.() : setPanel(id, { shown: !layout.panels[id].shown }),
     })),
     "separator" as const,
     ...menu(),

@@ -1,7 +1,8 @@
 // The settings screen: display, input, alerts, the chosen world's session, and whole-settings files.
 
 import { useEffect, useState } from "preact/hooks";
-import type { QuorathBridge } from "../bridge";
+import { errorText, type QuorathBridge } from "../bridge";
+import { plainError } from "../status";
 import { Dialog } from "../ui/Dialog";
 import { Checkbox, Fieldset, NumberField, Select, TextField } from "../ui/fields";
 import { useStored } from "../ui/use_stored";
@@ -33,6 +34,23 @@ export function SettingsScreen(props: {
       () => setFamilies([]),
     );
   }, []);
+  const [fontsDir, setFontsDir] = useState<string | null>(null);
+  const [fontsProblem, setFontsProblem] = useState<string | null>(null);
+  useEffect(() => {
+    bridge.invoke("fonts_dir").then(
+      (path) => setFontsDir(typeof path === "string" ? path : null),
+      (error: unknown) => setFontsProblem(`the fonts folder is not available: ${plainError(errorText(error))}`),
+    );
+  }, []);
+  // The file manager shows the folder that holds the item: the folder's own path with a final
+  // slash names the folder itself.
+  const openFontsDir = () => {
+    if (fontsDir === null) return;
+    bridge.shell("opener.reveal_item_in_dir", { path: fontsDir.endsWith("/") ? fontsDir : `${fontsDir}/` }).then(
+      () => setFontsProblem(null),
+      (error: unknown) => setFontsProblem(`the fonts folder could not be opened: ${plainError(errorText(error))}`),
+    );
+  };
   const world = selectedWorld(settings);
   const view = settings.view;
   const family = families.find((f) => f.name === view.fontFamily);
@@ -74,6 +92,13 @@ export function SettingsScreen(props: {
         )}
         <Select label="Colours" id="setting-palette" value={view.palette} options={PALETTES.map((p) => ({ value: p.id, label: p.label }))}
           onChange={(value) => store.update((d) => void (d.view.palette = value))} />
+        <p class="field-note" id="fonts-folder">
+          Fonts you add to {fontsDir === null ? "the fonts folder" : <code>{fontsDir}</code>} are offered here after the next start.{" "}
+          <button type="button" id="open-fonts-folder" disabled={fontsDir === null} onClick={openFontsDir}>
+            Open the fonts folder
+          </button>
+        </p>
+        {fontsProblem && <p class="notice problem" role="alert">{fontsProblem}</p>}
         <NumberField label="Scrollback lines" id="setting-scrollback" value={view.scrollbackLines} step={1000} {...limit("view.scrollbackLines")}
           onChange={(value) => store.update((d) => void (d.view.scrollbackLines = Math.round(value)))} />
       </Fieldset>

@@ -1,8 +1,11 @@
-// A JSON document that the native side keeps for the page: read once with its load command,
-// saved with its save command a moment after each change and at once when the page goes away.
+// A JSON document that the native side keeps for the page: read with its load command, saved with
+// its save command a moment after each change and at once when the page goes away. Every main
+// window keeps its own copy: a save merges this window's changes into what the file holds by then,
+// and the other windows are told, so that each takes in what the others saved.
 
 import { beforeClose } from "../before_close";
 import { errorText, type QuorathBridge } from "../bridge";
+import { mergeJson, sameJson } from "./merge";
 
 export interface DocumentKind<T> {
   /** The file's name, for the messages the user sees. */
@@ -17,13 +20,26 @@ export interface DocumentKind<T> {
 }
 
 const SAVE_DELAY_MS = 400;
+/**
+ * A minor change (a line added to the input history) waits this long for a save of its own, so
+ * that typed lines do not each cost a write; any other change, a hidden page or a closing window
+ * saves it sooner.
+ */
+export const MINOR_SAVE_DELAY_MS = 60_000;
+/** Where the windows of the page tell each other that one of them saved a document. */
+export const SAVED_CHANNEL = "quorath-documents";
 
 type Listener<T> = (value: Readonly<T>) => void;
 
 export class StoredDocument<T> {
   private current: T;
+  /** What the file held when this window last read or wrote it: what its own changes are made against. */
+  private base: T;
+  private readonly saved: BroadcastChannel | null = null;
   private listeners = new Set<Listener<T>>();
   private timer: ReturnType<typeof setTimeout> | null = null;
+  /** When the pending timer fires (Date.now() time). */
+  private due = 0;
   private dirty = false;
   /** While the stored file is unreadable nothing is written over it, until the user says so. */
   private held = false;
@@ -37,12 +53,15 @@ export class StoredDocument<T> {
     private readonly kind: DocumentKind<T>,
   ) {
     this.current = kind.fallback();
+    this.base = kind.fallback();
+    if (typeof BroadcastChannel === "function") this.saved = new BroadcastChannel(SAVED_CHANNEL);
   }
 
   protected async load(): Promise<void> {
     try {
       const loaded = this.kind.read(await this.bridge.invoke(this.kind.load));
       this.current = loaded.value;
+      this.base = structuredClone(loaded.value);
       this.loadProblem = loaded.problem;
       // What was kept aside goes to disk at once, beside the values in use.
       if (loaded.problem !== null) this.schedule();
@@ -57,6 +76,11 @@ export class StoredDocument<T> {
     window.addEventListener("pagehide", flush);
     document.addEventListener("visibilitychange", () => {
       if (document.visibilityState === "hidden") flush();
+      else void this.refresh();
+    });
+    window.addEventListener("focus", () => void this.refresh());
+    this.saved?.addEventListener("message", (event: MessageEvent) => {
+      if (event.data === this.kind.file) void this.refresh();
     });
   }
 
@@ -74,16 +98,16 @@ export class StoredDocument<T> {
     return this.held;
   }
 
-  update(change: (draft: T) => void): void {
+  update(change: (draft: T) => void, minor = false): void {
     const draft = structuredClone(this.current) as T;
     change(draft);
-    this.replace(draft);
+    this.replace(draft, minor);
   }
 
   /** Replaces the whole document, as an import does. */
-  replace(value: T): void {
+  replace(value: T, minor = false): void {
     this.current = value;
-    this.schedule();
+    this.schedule(minor ? MINOR_SAVE_DELAY_MS : SAVE_DELAY_MS);
     this.notify();
   }
 
@@ -101,6 +125,22 @@ export class StoredDocument<T> {
     this.notify();
   }
 
+  /** Takes in what another window saved; this window's own unsaved changes stay on top. */
+  refresh(): Promise<void> {
+    if (this.held) return this.saving;
+    this.saving = this.saving.then(async () => {
+      const theirs = await this.stored();
+      if (theirs === null) return;
+      const merged = mergeJson(this.base, this.current, theirs) as T;
+      this.base = theirs;
+      if (!sameJson(merged, theirs)) this.schedule();
+      if (sameJson(merged, this.current)) return;
+      this.current = merged;
+      this.notify();
+    });
+    return this.saving;
+  }
+
   /** Saves a pending change now; settles once every save begun so far has ended. */
   async flush(): Promise<void> {
     if (this.timer !== null) {
@@ -114,9 +154,30 @@ export class StoredDocument<T> {
     return this.saving;
   }
 
+  /** What the file holds now, read as at start; null when it cannot be read. */
+  private async stored(): Promise<T | null> {
+    try {
+      return this.kind.read(await this.bridge.invoke(this.kind.load)).value;
+    } catch {
+      return null;
+    }
+  }
+
   private async save(): Promise<void> {
     try {
-      await this.bridge.invoke(this.kind.save, { [this.kind.argument]: this.current });
+      // Another window may have saved since this one last read the file: its changes are kept.
+      const theirs = await this.stored();
+      if (theirs !== null) {
+        const merged = mergeJson(this.base, this.current, theirs) as T;
+        if (!sameJson(merged, this.current)) {
+          this.current = merged;
+          this.notify();
+        }
+      }
+      const value = this.current;
+      await this.bridge.invoke(this.kind.save, { [this.kind.argument]: value });
+      this.base = structuredClone(value);
+      this.saved?.postMessage(this.kind.file);
       if (this.saveProblem !== null) {
         this.saveProblem = null;
         this.notify();
@@ -129,13 +190,19 @@ export class StoredDocument<T> {
     }
   }
 
-  private schedule(): void {
+  private schedule(delay = SAVE_DELAY_MS): void {
     this.dirty = true;
-    if (this.held || this.timer !== null) return;
+    if (this.held) return;
+    const due = Date.now() + delay;
+    if (this.timer !== null) {
+      if (this.due <= due) return;
+      clearTimeout(this.timer);
+    }
+    this.due = due;
     this.timer = setTimeout(() => {
       this.timer = null;
       void this.flush();
-    }, SAVE_DELAY_MS);
+    }, delay);
   }
 
   private notify(): void {

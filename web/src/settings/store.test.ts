@@ -63,7 +63,8 @@ describe("SettingsStore", () => {
     const store = await SettingsStore.open(bridge);
     store.update((d) => void (d.alerts.beep = false));
     pageEvents.dispatchEvent(new Event("pagehide"));
-    await Promise.resolve();
+    // No timer runs: the page's own hiding saves.
+    await vi.advanceTimersByTimeAsync(0);
     expect(bridge.saved).toHaveLength(1);
   });
 

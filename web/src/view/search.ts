@@ -1,5 +1,6 @@
-// Search in the scrollback: case-insensitive text matches, newest first, and stepping between them.
+// Search in the scrollback: text matches without case or accents, newest first, and stepping between them.
 
+import { foldText } from "../ui/text_fold";
 import type { Scrollback } from "./scrollback";
 
 export interface Match {
@@ -11,8 +12,7 @@ export interface Match {
 /** The matches of `query` in one line's text. */
 export function matchesIn(text: string, query: string, line: number): Match[] {
   if (query === "") return [];
-  const haystack = text.toLowerCase();
-  const needle = query.toLowerCase();
+  const [haystack, needle] = [foldText(text), foldText(query)];
   const found: Match[] = [];
   for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length))
     found.push({ line, start: at, end: at + needle.length });
@@ -49,8 +49,8 @@ export function findMatch(
 /** How many lines of the scrollback hold the query (for "n lines" next to the search field). */
 export function countMatchingLines(lines: Pick<Scrollback, "first" | "end" | "get">, query: string): number {
   if (query === "") return 0;
-  const needle = query.toLowerCase();
+  const needle = foldText(query);
   let count = 0;
-  for (let n = lines.first; n < lines.end; n++) if (lines.get(n)?.text.toLowerCase().includes(needle)) count += 1;
+  for (let n = lines.first; n < lines.end; n++) if (foldText(lines.get(n)?.text ?? "").includes(needle)) count += 1;
   return count;
 }

@@ -6,7 +6,7 @@ import type { SettingsStore } from "../settings/store";
 import { useStored } from "../ui/use_stored";
 import { hasWorldPassword, setWorldPassword } from "./password";
 import { addWorld, changeWorld, removeWorld, selectedWorld } from "./selection";
-import { CHARSETS, worldProblems, type Charset, type World } from "./worlds";
+import { CHARSETS, portOf, worldProblems, type Charset, type World } from "./worlds";
 
 export interface ConnectBarProps {
   store: SettingsStore;
@@ -15,7 +15,9 @@ export interface ConnectBarProps {
   active: boolean;
   onConnect: (world: World) => void;
   onDisconnect: () => void;
-  onMessage: (text: string, problem: boolean) => void;
+  onMessage: (text: string, problem: boolean, topic?: string) => void;
+  /** The problem about `topic` is answered. */
+  onClear?: (topic: string) => void;
 }
 
 export function ConnectBar(props: ConnectBarProps) {
@@ -26,6 +28,9 @@ export function ConnectBar(props: ConnectBarProps) {
   const [password, setPassword] = useState("");
   const [askPassword, setAskPassword] = useState(false);
   const nameField = useRef<HTMLInputElement>(null);
+  const connectButton = useRef<HTMLButtonElement>(null);
+  // What the port field holds while it is not a port: it is never stored.
+  const [portDraft, setPortDraft] = useState<string | null>(null);
   // A new world's name field takes the focus with its made-up name selected, so typing replaces it.
   const [naming, setNaming] = useState(false);
   useEffect(() => {
@@ -37,6 +42,7 @@ export function ConnectBar(props: ConnectBarProps) {
 
   useEffect(() => {
     setStored(null);
+    setPortDraft(null);
     setPassword("");
     setAskPassword(false);
     if (world) void hasWorldPassword(bridge, world.id).then(setStored);
@@ -46,6 +52,12 @@ export function ConnectBar(props: ConnectBarProps) {
     if (world) store.update((draft) => changeWorld(draft, world.id, change));
   };
   const problems = world ? worldProblems(world, settings.worlds.list.filter((w) => w.id !== world.id)) : {};
+  if (portDraft !== null) problems.port = "a port is a number from 1 to 65535";
+  const firstProblem = problems.host ?? problems.port ?? problems.name;
+  // A problem reported at Connect goes from the status line once the fields are mended.
+  useEffect(() => {
+    if (!firstProblem) props.onClear?.("world");
+  }, [firstProblem]);
 
   const remember = async () => {
     if (!world || password === "") return;
@@ -54,6 +66,8 @@ export function ConnectBar(props: ConnectBarProps) {
       setPassword("");
       setAskPassword(false);
       setStored(await hasWorldPassword(bridge, world.id));
+      // Not onto "Forget password", which takes the place of the field: one more Enter would forget it.
+      connectButton.current?.focus();
       props.onMessage(`password stored for ${world.name}`, false);
     } catch (error) {
       props.onMessage(`the password could not be stored: ${errorText(error)}`, true);
@@ -73,9 +87,8 @@ export function ConnectBar(props: ConnectBarProps) {
   const submit = (event: Event) => {
     event.preventDefault();
     if (!world || props.active) return;
-    const first = problems.host ?? problems.port ?? problems.name;
-    if (first) {
-      props.onMessage(first, true);
+    if (firstProblem) {
+      props.onMessage(firstProblem, true, "world");
       return;
     }
     props.onConnect(world);
@@ -142,9 +155,14 @@ export function ConnectBar(props: ConnectBarProps) {
           </label>
           <label>
             Port{" "}
-            <input id="port" type="number" min={1} max={65535} required value={String(world.port)} disabled={props.active}
+            <input id="port" type="number" min={1} max={65535} required value={portDraft ?? String(world.port)} disabled={props.active}
               aria-invalid={problems.port ? true : undefined} title={problems.port}
-              onInput={(e) => edit((w) => void (w.port = (e.currentTarget as HTMLInputElement).valueAsNumber))} />
+              onInput={(e) => {
+                const text = (e.currentTarget as HTMLInputElement).value;
+                const port = portOf(text);
+                setPortDraft(port === null ? text : null);
+                if (port !== null) edit((w) => void (w.port = port));
+              }} />
           </label>
           <label>
             Character{" "}
@@ -190,7 +208,7 @@ export function ConnectBar(props: ConnectBarProps) {
           )}
         </>
       )}
-      <button id="connect" type="submit" disabled={props.active || !world}>
+      <button id="connect" type="submit" ref={connectButton} disabled={props.active || !world}>
         Connect
       </button>
       <button id="disconnect" type="button" disabled={!props.active} onClick={props.onDisconnect}>

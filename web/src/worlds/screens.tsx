@@ -14,6 +14,7 @@ import { AutomationStore } from "../automation/store";
 import { buildExport, importedAutomation, importedSettings, readExport } from "../settings/export";
 import { SettingsScreen } from "../settings/SettingsScreen";
 import { SettingsStore } from "../settings/store";
+import { onShortcut, withShortcut } from "../ui/shortcuts";
 import { ConnectBar } from "./ConnectBar";
 import { LiveSession } from "./live_session";
 import { selectedWorld } from "./selection";
@@ -24,7 +25,10 @@ export interface ScreenHooks {
   connect(world: World, config: ReturnType<typeof sessionConfig>, username: string | null): Promise<number>;
   disconnect(): void;
   send(commands: string[]): void;
-  message(text: string, problem: boolean): void;
+  /** A status-line message; `topic` names what a problem is about, so that mending it can clear it. */
+  message(text: string, problem: boolean, topic?: string): void;
+  /** The problem about `topic` is answered. */
+  clear(topic: string): void;
 }
 
 export interface ClientScreens {
@@ -34,9 +38,11 @@ export interface ClientScreens {
   sounds: SoundPlayer;
   /** The main page tells when its connection is under way (connecting or connected) and when not. */
   connectionActive(active: boolean): void;
+  /** Opens a screen, as its button does. */
+  open(screen: Screen): void;
 }
 
-type Screen = "settings" | "triggers" | "aliases" | null;
+export type Screen = "settings" | "triggers" | "aliases";
 
 export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hooks: ScreenHooks): Promise<ClientScreens> {
   const [settings, triggers] = await Promise.all([SettingsStore.open(bridge), AutomationStore.open(bridge)]);
@@ -48,6 +54,8 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
   }, whenIdle);
   let live: LiveSession | null = null;
   let setActive: (active: boolean) => void = () => undefined;
+  let openScreen: (screen: Screen) => void = () => undefined;
+  for (const screen of ["settings", "triggers", "aliases"] as const) onShortcut(screen, () => openScreen(screen));
 
   const connect = async (world: World) => {
     const config = sessionConfig(world, settings.settings.input.localEcho);
@@ -106,10 +114,16 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
 
   function Screens() {
     const [active, setActiveState] = useState(false);
-    const [screen, setScreen] = useState<Screen>(null);
+    const [screen, setScreen] = useState<Screen | null>(null);
     useEffect(() => {
       setActive = setActiveState;
+      openScreen = setScreen;
     }, []);
+    // Back to the command line, so that the next key typed is not lost.
+    const closeScreen = () => {
+      setScreen(null);
+      document.getElementById("input")?.focus();
+    };
     useEffect(() => {
       if (settings.problem) hooks.message(settings.problem, true);
       else if (triggers.problem) hooks.message(triggers.problem, true);
@@ -117,23 +131,23 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
     return (
       <>
         <ConnectBar store={settings} bridge={bridge} active={active} onConnect={(world) => void connect(world)}
-          onDisconnect={hooks.disconnect} onMessage={hooks.message} />
+          onDisconnect={hooks.disconnect} onMessage={hooks.message} onClear={hooks.clear} />
         <div class="toolbar screens">
-          <button type="button" id="open-settings" onClick={() => setScreen("settings")}>
+          <button type="button" id="open-settings" title={withShortcut("Settings", "settings")} onClick={() => setScreen("settings")}>
             Settings
           </button>
-          <button type="button" id="open-triggers" onClick={() => setScreen("triggers")}>
+          <button type="button" id="open-triggers" title={withShortcut("Triggers", "triggers")} onClick={() => setScreen("triggers")}>
             Triggers
           </button>
-          <button type="button" id="open-aliases" onClick={() => setScreen("aliases")}>
+          <button type="button" id="open-aliases" title={withShortcut("Aliases", "aliases")} onClick={() => setScreen("aliases")}>
             Aliases
           </button>
         </div>
         {screen === "settings" && (
-          <SettingsScreen store={settings} bridge={bridge} onClose={() => setScreen(null)} onExport={() => void exportAll()} onImport={() => void importAll()} />
+          <SettingsScreen store={settings} bridge={bridge} onClose={closeScreen} onExport={() => void exportAll()} onImport={() => void importAll()} />
         )}
         {(screen === "triggers" || screen === "aliases") && (
-          <AutomationScreen store={triggers} settings={settings} bridge={bridge} sounds={sounds} initialTab={screen} onClose={() => setScreen(null)} />
+          <AutomationScreen store={triggers} settings={settings} bridge={bridge} sounds={sounds} initialTab={screen} onClose={closeScreen} />
         )}
       </>
     );
@@ -150,5 +164,6 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
       if (!active) live = null;
       setActive(active);
     },
+    open: (screen) => openScreen(screen),
   };
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultWorlds, liveChanges, promptWarning, sessionConfig, worldIdFor, worldProblems, WORLD_ID } from "./worlds";
+import { defaultWorlds, liveChanges, portOf, promptWarning, sessionConfig, worldIdFor, worldProblems, WORLD_ID } from "./worlds";
 
 describe("worldIdFor", () => {
   it.each([
@@ -55,5 +55,21 @@ describe("promptWarning", () => {
     ["(senha", true],
   ])("%s", (pattern, warns) => {
     expect(promptWarning(pattern) !== null).toBe(warns);
+  });
+});
+
+describe("the port field", () => {
+  it.each([
+    ["4000", 4000],
+    ["65535", 65535],
+    ["1", 1],
+    ["70000", null],
+    ["0", null],
+    ["", null],
+    ["40.5", null],
+    ["-1", null],
+    ["1e3", null],
+  ])("%j is stored as %s", (text, port) => {
+    expect(portOf(text)).toBe(port);
   });
 });

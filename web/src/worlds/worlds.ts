@@ -78,6 +78,13 @@ export function worldProblems(world: Pick<World, "name" | "host" | "port">, othe
   return problems;
 }
 
+/** The port field's text as a port, or null while it is not one (it is then never stored). */
+export function portOf(text: string): number | null {
+  if (!/^\s*\d+\s*$/.test(text)) return null;
+  const port = Number(text);
+  return port >= 1 && port <= 65535 ? port : null;
+}
+
 /** The `config` argument of `connect` and `reconfigure`. */
 export function sessionConfig(world: World, localEcho: boolean) {
   return {
