@@ -2,7 +2,8 @@
 # Fails when code reaches against the direction of the layers: base at the bottom, then core and
 # glyphs beside each other (glyphs uses base only), then platform, then app (the page in web/
 # stands apart). A folder may include headers of the layers listed for it, and its CMake targets
-# may link only libraries defined in those layers. Usage: check-layers.sh [tree] (default: this repository).
+# may link only libraries defined in those layers; inside platform/, the services and backends
+# keep an order of their own (below). Usage: check-layers.sh [tree] (default: this repository).
 set -euo pipefail
 root=${1:-"$(dirname "$0")/.."}
 cd "$root"
@@ -50,6 +51,32 @@ for layer in "${!allowed[@]}"; do
     done < <(tr '\n' ' ' <"$file" | grep -oE 'target_link_libraries\([^)]*\)' | tr -s ' ()' '\n' | grep -E '^[A-Za-z0-9_]+$' || true)
   done < <(find "$layer" -name CMakeLists.txt)
 done
+
+# Inside the platform layer the backends sit on small services: the bridge (what every backend
+# speaks) never reaches the GTK shell or any other backend, so that a macOS shell can take the
+# GTK one's place. A folder of platform/ not listed here may use nothing else of platform/.
+declare -A platform_allowed=(
+  [runtime]=""
+  [files]=""
+  [process]=""
+  [dialogs]=""
+  [bridge]="runtime"
+  [keychain]="files"
+  [updater]="files"
+  [gtk]="bridge dialogs files process runtime"
+)
+if [[ -d platform ]]; then
+  while IFS=: read -r file line include; do
+    from=${file#platform/}
+    from=${from%%/*}
+    used=${include#platform/}
+    used=${used%%/*}
+    [[ $used == "$from" || $include != platform/*/* ]] && continue
+    [[ " ${platform_allowed[$from]:-} " == *" $used "* ]] || refuse "$file:$line includes $include (platform/$from may use: ${platform_allowed[$from]:-nothing of platform/})"
+  done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^"]+"' platform |
+             sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+fi
 
 if ((failures > 0)); then
   echo "$failures use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"

@@ -6,7 +6,7 @@ check=$1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 
-mkdir -p "$tree"/{base,core,glyphs,platform/shell,app/config}
+mkdir -p "$tree"/{base,core,glyphs,platform/shell,platform/bridge,platform/runtime,app/config}
 echo 'add_library(quorath_base INTERFACE)' >"$tree/base/CMakeLists.txt"
 echo 'add_library(quorath_config STATIC config.cpp)' >"$tree/app/config/CMakeLists.txt"
 printf '#include "base/json.hpp"\n#include <vector>\n' >"$tree/core/session.cpp"
@@ -15,6 +15,7 @@ printf '#include "platform/shell/shell.hpp"\n#include "glyphs/engine.hpp"\n' >"$
 printf 'add_library(quorath_shell STATIC shell.cpp)\ntarget_link_libraries(quorath_shell\n  PUBLIC quorath_base)\n' \
   >"$tree/platform/shell/CMakeLists.txt"
 printf '#include "platform/shell/shell.hpp"\n' >"$tree/platform/shell/shell.cpp"
+printf '#include "platform/runtime/runtime.hpp"\n' >"$tree/platform/bridge/bridge.cpp"
 
 if ! out=$(bash "$check" "$tree"); then
   echo "a tree that keeps the layers was refused:"
@@ -26,6 +27,7 @@ printf '#include "platform/shell/shell.hpp"\n' >>"$tree/core/session.cpp"
 printf '#include "core/session.hpp"\n' >>"$tree/glyphs/engine.cpp"
 printf '  #  include "app/config/config.hpp"\n' >>"$tree/platform/shell/shell.cpp"
 printf 'target_link_libraries(quorath_shell PRIVATE\n  quorath_config)\n' >>"$tree/platform/shell/CMakeLists.txt"
+printf '#include "platform/gtk/page_window.hpp"\n' >>"$tree/platform/bridge/bridge.cpp"
 if out=$(bash "$check" "$tree"); then
   echo "uses against the layers were let through"
   exit 1
@@ -34,7 +36,8 @@ expected="against the layers: core/session.cpp:3 includes platform/shell/shell.h
 against the layers: glyphs/engine.cpp:2 includes core/session.hpp
 against the layers: platform/shell/shell.cpp:2 includes app/config/config.hpp
 against the layers: platform/shell/CMakeLists.txt links quorath_config (defined in app/)
-4 use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
+against the layers: platform/bridge/bridge.cpp:2 includes platform/gtk/page_window.hpp (platform/bridge may use: runtime)
+5 use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
 if [[ $(sort <<<"$out") != $(sort <<<"$expected") ]]; then
   echo "unexpected report:"
   echo "$out"
