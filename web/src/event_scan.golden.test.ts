@@ -2,13 +2,11 @@
 // against the native writer by the native tests): the scanner must read every one of them as it
 // is, never leaving one to JSON.parse, and read the same events that JSON.parse would.
 
-import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { EventScanner } from "./event_scan";
+import messages from "../../tests/web/golden/events_messages.jsonl?raw";
 
-const golden = readFileSync(new URL("../../tests/web/golden/events_messages.jsonl", import.meta.url), "utf8")
-  .split("\n")
-  .filter((line) => line !== "");
+const golden = messages.split("\n").filter((line) => line !== "");
 
 describe("the native side's messages", () => {
   it("are all there", () => {
