@@ -108,11 +108,15 @@ void PageChannels::drain() {
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "heads", g_variant_new_string(heads.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "texts", g_variant_new_take_string(texts));
+  // WebKit reads the arguments during the call but never releases the floating reference it is
+  // handed, which kept every call's megabyte of text for good: the reference is taken here and
+  // dropped once the call has read them.
+  GVariant* call_arguments = g_variant_ref_sink(g_variant_builder_end(&arguments));
   // One call at a time: the next batch goes when the page has taken this one, so that the page
   // is never handed more than it asks for.
   webkit_web_view_call_async_javascript_function(
-      m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()),
-      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()), call_arguments, nullptr, nullptr,
+      nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Call> done(static_cast<Call*>(data));
         if (JSCValue* value =
@@ -121,6 +125,7 @@ void PageChannels::drain() {
         done->channels->delivered(std::move(done->unread));
       },
       call.release());
+  g_variant_unref(call_arguments);
 }
 
 void PageChannels::delivered(std::vector<HeldBytes> taken) {
