@@ -122,7 +122,8 @@ class ByteBudget : public std::enable_shared_from_this<ByteBudget> {
 class HeldBytes {
  public:
   HeldBytes() = default;
-  HeldBytes(std::shared_ptr<ByteBudget> budget, std::size_t bytes) : m_budget(std::move(budget)), m_bytes(bytes) {
+  HeldBytes(std::shared_ptr<ByteBudget> budget, std::size_t bytes)
+      : m_budget(std::move(budget)), m_bytes(bytes) {
     if (m_budget) m_budget->take(m_bytes);
   }
   HeldBytes(HeldBytes&& other) noexcept
