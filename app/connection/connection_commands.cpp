@@ -1,21 +1,12 @@
 #include "app/connection/connection_commands.hpp"
 
 #include "app/connection/connection_manager.hpp"
+#include "app/connection/page_event_channel.hpp"
 #include "app/passwords/world_passwords.hpp"
 
 namespace quorath {
 
 namespace {
-
-// The page's channel as the connection task's message sink; releasing it releases the channel.
-class PageChannel final : public ConnectionEventChannel {
- public:
-  explicit PageChannel(UiEventChannel channel) : m_channel(std::move(channel)) {}
-  void send_json_text(std::string_view text) override { (void)m_channel.send(text); }
-
- private:
-  UiEventChannel m_channel;
-};
 
 // The login for a user name; its password follows from the keychain's lane.
 std::optional<PendingLogin> login_to_come(const std::optional<std::string>& username,
@@ -32,10 +23,15 @@ CommandAnswer connect_command(const ShellWindow& window, std::string host, std::
                               const std::optional<std::string>& username, UiEventChannel on_event) {
   // The keychain read is queued before the table is touched.
   std::optional<PendingLogin> login = login_to_come(username, world_id);
-  const ConnectionId id =
-      open_connection(connection_table(),
-                      ConnectRequest{window.label(), std::move(host), port, std::move(config),
-                                     std::move(login), std::make_unique<PageChannel>(std::move(on_event))});
+  auto channel = std::make_unique<PageEventChannel>(std::move(on_event));
+  std::shared_ptr<ByteBudget> unread = channel->unread();
+  const ConnectionId id = open_connection(connection_table(), ConnectRequest{.window_label = window.label(),
+                                                                             .host = std::move(host),
+                                                                             .port = port,
+                                                                             .config = std::move(config),
+                                                                             .login = std::move(login),
+                                                                             .channel = std::move(channel),
+                                                                             .unread = std::move(unread)});
   return CommandAnswer::json(JsonValue(id));
 }
 

@@ -55,6 +55,7 @@ ConnectionId open_connection(ConnectionTable& table, ConnectRequest request) {
       .config = std::move(request.config),
       .login = std::move(request.login),
       .channel = std::move(request.channel),
+      .unread = std::move(request.unread),
       .commands = std::move(receiver),
       .table = &table,
       .connect_timeout = request.connect_timeout,

@@ -15,6 +15,7 @@
 #include "app/connection/connection_task.hpp"
 #include "core/connection_event.hpp"
 #include "core/session_config.hpp"
+#include "platform/runtime/byte_budget.hpp"
 
 namespace quorath {
 
@@ -36,6 +37,8 @@ struct ConnectRequest {
   std::unique_ptr<ConnectionEventChannel> channel;
   // How long a host lookup, and each connect attempt, may take.
   std::chrono::milliseconds connect_timeout = default_connect_timeout;
+  // What the channel holds that the page has not taken yet; none for a channel without a bound.
+  std::shared_ptr<ByteBudget> unread = nullptr;
 };
 
 // Takes the next id, registers it with a new command queue and spawns the connection task; the

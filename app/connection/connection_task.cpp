@@ -168,24 +168,33 @@ std::optional<ConnectionCommand> next_command(CommandReceiver& commands) {
 // The connected part: serves the socket and the command queue until the connection ends and
 // gives the end reason (none for a normal end).
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
-                                 ConnectionEventChannel& channel) {
+                                 MessageSender& sender) {
   std::vector<std::uint8_t> buffer(connection_read_buffer_size);
   // Reused read after read; the session's own replies to commands use `outgoing` directly.
   ReceiveBatch received;
-  // The next message is written here while the sender has the last one in hand.
+  // Reused message after message: the channel takes a copy.
   std::string message;
-  MessageSender sender(channel);
   asio::error_code mode_error;
   // Reads are made only once the socket is readable; a spurious wake-up then gives
-  // would_block instead of stalling the task.
+  // would_block instead of stalling the task. A socket left blocking would hold a worker in
+  // every read.
   socket.non_blocking(true, mode_error);
+  if (mode_error) co_return io_error_text(mode_error);
   // While data keeps coming it is read without waiting first: a wait for readiness goes through
   // the scheduler and mostly resumes the task on another worker, for data already there. When
   // both are ready, reads and commands take turns, so neither starves the other.
   bool command_next = false;
   for (;;) {
+    // While the page has a full budget of text to take, nothing more is read: the server is held
+    // back by TCP. The player's own commands are served meanwhile.
+    const bool may_read = sender.has_room();
     std::optional<ConnectionCommand> command;
-    if (command_next) command = next_command(commands);
+    if (command_next || !may_read) command = next_command(commands);
+    if (!command && !may_read) {
+      co_await wait_first_of_two(sender.wait_for_room(), commands.wait_ready());
+      command_next = false;
+      continue;
+    }
     std::size_t count = 0;
     bool read_done = false;
     if (!command) {
@@ -215,7 +224,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       session_receive(session, std::span(buffer).first(count), received);
       if (!received.empty()) {
         write_batch_message(received, message);
-        sender.send(message);
+        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
       }
       replies = &received.replies;
     } else {
@@ -233,7 +242,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
       }
       if (!outcome.events.empty()) {
         write_events_message(outcome.events, message);
-        sender.send(message);
+        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
       }
     }
     if (!replies->empty()) {
@@ -296,7 +305,8 @@ asio::awaitable<void> run_connection(ConnectionStart start) {
       if (!start.login || login) {
         Session session = new_session(start.config);
         if (login) set_login(session, std::move(*login));
-        reason = co_await serve(*socket, session, start.commands, *start.channel);
+        MessageSender sender(*start.channel, start.unread);
+        reason = co_await serve(*socket, session, start.commands, sender);
       }
     }
     // The session, the buffer and the socket are released here, before anyone hears of the end.

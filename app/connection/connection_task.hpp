@@ -16,6 +16,7 @@
 #include "app/connection/connection_table.hpp"
 #include "core/connection_event.hpp"
 #include "core/session_config.hpp"
+#include "platform/runtime/byte_budget.hpp"
 
 namespace quorath {
 
@@ -30,6 +31,8 @@ struct ConnectionStart {
   SessionConfig config;
   std::optional<PendingLogin> login;
   std::unique_ptr<ConnectionEventChannel> channel;
+  // What the channel holds that the page has not taken yet; none for a channel without a bound.
+  std::shared_ptr<ByteBudget> unread = nullptr;
   CommandReceiver commands;
   // The table whose entry for `id` the task removes as it ends.
   ConnectionTable* table = nullptr;

@@ -1,46 +1,38 @@
 #pragma once
-// Sends a connection's "events" messages on a thread of its own, so that the connection reads
-// and handles its next read while the message of the last one goes out (into a pipe that may be
-// full for a while). One message is in hand at a time, and messages reach the channel in the
-// order they were handed over.
-#include <condition_variable>
-#include <exception>
-#include <mutex>
+// Hands a connection's messages to its channel. The channel keeps what the page has not taken yet,
+// within a byte budget; once the budget is spent the connection waits for room before it reads
+// from the server again, so that TCP flow control holds a fast server back instead of native
+// memory filling up. Nothing here blocks a thread: the wait suspends the connection's task.
+#include <asio/awaitable.hpp>
+
+#include <expected>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include "core/connection_event.hpp"
+#include "platform/runtime/byte_budget.hpp"
 
 namespace quorath {
 
 class MessageSender {
  public:
-  explicit MessageSender(ConnectionEventChannel& channel);
-  // Sends the message still in hand, then stops the thread.
-  ~MessageSender();
-  MessageSender(const MessageSender&) = delete;
-  MessageSender& operator=(const MessageSender&) = delete;
+  // `unread` is the channel's budget; none for a channel without a bound.
+  MessageSender(ConnectionEventChannel& channel, std::shared_ptr<ByteBudget> unread);
 
-  // Waits until the message handed over before has been sent, then takes this one. `text` comes
-  // back holding the storage of an earlier message, for the caller to write the next one into.
-  // An exception of the sending of an earlier message is thrown here.
-  void send(std::string& text);
+  // Hands `text` to the channel, which takes a copy; `text` keeps its storage for the next
+  // message, unless an unusually large message grew it. Never waits: a message of the user's own
+  // (an echo) goes at once however much the page has yet to take. The error text when the
+  // channel failed.
+  [[nodiscard]] std::expected<void, std::string> send(std::string& text);
+
+  // Whether the channel may be handed more of the server's data now.
+  [[nodiscard]] bool has_room() const;
+  // Resumes once it may; at once when it may now.
+  asio::awaitable<void> wait_for_room();
 
  private:
-  void run();
-  // With the lock held: waits until no message is in hand and rethrows a failure of the sending.
-  void wait_until_free(std::unique_lock<std::mutex>& lock);
-
   ConnectionEventChannel& m_channel;
-  std::mutex m_mutex;
-  // Only ever one waiter: the thread waits for a message, the connection for the thread.
-  std::condition_variable m_changed;
-  // The message in hand, or the storage of the last one sent.
-  std::string m_text;
-  bool m_in_hand = false;
-  bool m_stopping = false;
-  std::exception_ptr m_failure;
-  std::thread m_thread;
+  std::shared_ptr<ByteBudget> m_unread;
 };
 
 } // namespace quorath

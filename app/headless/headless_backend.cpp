@@ -3,15 +3,19 @@
 #include <fcntl.h>
 #include <sys/uio.h>
 
-#include <array>
+#include <climits>
+#include <csignal>
+#include <deque>
+#include <functional>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <istream>
 #include <mutex>
 #include <span>
+#include <thread>
+#include <vector>
 #include <string_view>
 
 #include "platform/bridge/base64.hpp"
@@ -26,39 +30,89 @@ namespace {
 
 constexpr int output_pipe_size = 1 << 20;
 
-// Writes whole lines, one writer at a time: answers come from the input thread and from the
-// runtime's workers, channel messages from connection tasks.
+// Writes whole lines in the order given, on a thread of its own: answers come from the input
+// thread and from the runtime's workers, channel messages from connection tasks, and none of them
+// may wait for a reader that is slow to take its lines. A channel message's bytes stay held
+// against its channel's budget until its line is written, so a connection that outruns the
+// reader waits for it instead of filling memory. When the reader has gone (EPIPE) every further
+// line is dropped and `on_closed` runs once.
 class LineWriter {
  public:
-  explicit LineWriter(int output) : m_output(output) {}
-  void write(const std::string& line) { write_pieces({line}); }
-  // Writes the pieces and the line end with one system call, without joining them first: a
-  // channel message can be megabytes, and copying it into a fresh line would double the memory
-  // it takes. A reader that has gone away loses the line; the program carries on.
-  void write_pieces(std::initializer_list<std::string_view> pieces) {
-    static char line_end = '\n';
-    std::array<iovec, 8> parts{};
-    if (pieces.size() >= parts.size()) {
-      std::string line;
-      for (std::string_view piece : pieces) line += piece;
-      write_pieces({line});
-      return;
+  LineWriter(int output, std::function<void()> on_closed)
+      : m_output(output), m_on_closed(std::move(on_closed)), m_thread([this] { run(); }) {}
+  ~LineWriter() { finish(); }
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  void write(std::string line, HeldBytes unread = {}) {
+    line += '\n';
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_closed || m_finishing) return;
+      m_lines.push_back(Line{std::move(line), std::move(unread)});
     }
-    std::size_t count = 0;
-    for (std::string_view piece : pieces) parts[count++] = {const_cast<char*>(piece.data()), piece.size()};
-    parts[count++] = {&line_end, 1};
+    m_changed.notify_one();
+  }
+
+  // Whether the reader has gone.
+  bool closed() {
     std::lock_guard lock(m_mutex);
-    write_all(std::span(parts).first(count));
+    return m_closed;
+  }
+
+  // Writes everything queued, then stops the thread.
+  void finish() {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_finishing) return;
+      m_finishing = true;
+    }
+    m_changed.notify_one();
+    m_thread.join();
   }
 
  private:
-  // writev may take part of the line: the rest is written from where it stopped.
-  void write_all(std::span<iovec> parts) {
+  struct Line {
+    std::string text;
+    HeldBytes unread;
+  };
+
+  void run() {
+    std::vector<Line> batch;
+    std::vector<iovec> parts;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_changed.wait(lock, [this] { return !m_lines.empty() || m_finishing; });
+      if (m_lines.empty()) return;
+      // Everything queued goes in one system call where the pipe takes it.
+      while (!m_lines.empty() && batch.size() < IOV_MAX) {
+        batch.push_back(std::move(m_lines.front()));
+        m_lines.pop_front();
+      }
+      lock.unlock();
+      parts.clear();
+      for (Line& line : batch) parts.push_back({line.text.data(), line.text.size()});
+      const bool written = write_all(parts);
+      batch.clear();
+      lock.lock();
+      if (!written && !m_closed) {
+        m_closed = true;
+        m_lines.clear();
+        lock.unlock();
+        if (m_on_closed) m_on_closed();
+        lock.lock();
+      }
+    }
+  }
+
+  // writev may take part of the lines: the rest is written from where it stopped. False once
+  // the reader has gone.
+  bool write_all(std::span<iovec> parts) {
     while (!parts.empty()) {
       const ssize_t written = ::writev(m_output, parts.data(), static_cast<int>(parts.size()));
       if (written < 0) {
         if (errno == EINTR) continue;
-        return;
+        return false;
       }
       auto left = static_cast<std::size_t>(written);
       while (!parts.empty() && left >= parts.front().iov_len) {
@@ -70,10 +124,17 @@ class LineWriter {
         parts.front().iov_len -= left;
       }
     }
+    return true;
   }
 
-  std::mutex m_mutex;
   int m_output;
+  std::function<void()> m_on_closed;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<Line> m_lines;
+  bool m_closed{false};
+  bool m_finishing{false};
+  std::thread m_thread;
 };
 
 // Counts calls not yet answered and channels not yet released; the end of input waits for both.
@@ -98,10 +159,37 @@ class Outstanding {
   std::size_t m_count{0};
 };
 
+// The end of the program's input, or of its output: whichever comes first ends the session.
+class SessionEnd {
+ public:
+  void arrive() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_ended = true;
+    }
+    m_changed.notify_all();
+  }
+  bool arrived() {
+    std::lock_guard lock(m_mutex);
+    return m_ended;
+  }
+  void wait() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ended; });
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_ended{false};
+};
+
 struct Backend {
-  explicit Backend(int output) : writer(output) {}
-  LineWriter writer;
+  explicit Backend(int output) : writer(output, [this] { end.arrive(); }) {}
+  SessionEnd end;
   Outstanding outstanding;
+  // Last, so that it is stopped first, while what its thread may call is still there.
+  LineWriter writer;
 };
 
 std::string id_text(const JsonValue& id) {
@@ -136,10 +224,14 @@ class HeadlessChannels final : public ChannelSink {
  public:
   explicit HeadlessChannels(std::shared_ptr<Backend> backend) : m_backend(std::move(backend)) {}
 
-  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override {
-    const std::string prefix = "{\"channel\":" + std::to_string(channel_id) +
-                               ",\"seq\":" + std::to_string(sequence) + ",\"message\":";
-    m_backend->writer.write_pieces({prefix, json_text, "}"});
+  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text,
+               HeldBytes unread) override {
+    std::string line = "{\"channel\":" + std::to_string(channel_id) + ",\"seq\":" + std::to_string(sequence) +
+                       ",\"message\":";
+    line.reserve(line.size() + json_text.size() + 2);
+    line += json_text;
+    line += '}';
+    m_backend->writer.write(std::move(line), std::move(unread));
     return true;
   }
 
@@ -210,6 +302,9 @@ std::expected<Request, std::pair<JsonValue, std::string>> parse_request(const Js
 } // namespace
 
 int run_headless(ApplicationBuilder builder, std::string identifier, std::istream& input, int output) {
+  // A reader that closes its end must not kill the program: the write fails with EPIPE instead,
+  // and the session ends in order.
+  (void)std::signal(SIGPIPE, SIG_IGN);
   // A message of a busy read is hundreds of kilobytes; a pipe of the default 64 KiB would make the
   // connection wait for the reader several times per message. A failure leaves the pipe as it is.
   (void)::fcntl(output, F_SETPIPE_SZ, output_pipe_size);
@@ -229,30 +324,45 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
     }
   }
 
-  std::string line;
-  while (std::getline(input, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    JsonValue parsed = JsonValue::parse(line, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-      write_error(*backend, JsonValue(), "invalid request: not a JSON object");
-      continue;
+  // The input is read on a thread of its own, so that the end of the output (the reader has
+  // gone) ends the session as well as the end of the input does. Everything it uses is its own.
+  auto serve_input = [backend, caller, dialogs, routes, app, &input] {
+    std::string line;
+    while (!backend->end.arrived() && std::getline(input, line)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      JsonValue parsed = JsonValue::parse(line, nullptr, false);
+      if (parsed.is_discarded() || !parsed.is_object()) {
+        write_error(*backend, JsonValue(), "invalid request: not a JSON object");
+        continue;
+      }
+      if (parsed.contains("dialogAnswer")) {
+        if (auto answered = dialogs->answer(parsed); !answered)
+          write_error(*backend, JsonValue(), "invalid request: " + answered.error());
+        continue;
+      }
+      auto request = parse_request(parsed);
+      if (!request) {
+        write_error(*backend, request.error().first, request.error().second);
+        continue;
+      }
+      if (backend->end.arrived()) break;
+      // Every line is the program's own page: its calls are not checked against the access policy.
+      const bool taken = route_page_message(
+          PageMessage{PageMessageKind::Invoke, request->command, std::move(request->payload)}, routes,
+          nullptr, caller, app.for_call(request->id),
+          ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)));
+      if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
     }
-    if (parsed.contains("dialogAnswer")) {
-      if (auto answered = dialogs->answer(parsed); !answered)
-        write_error(*backend, JsonValue(), "invalid request: " + answered.error());
-      continue;
-    }
-    auto request = parse_request(parsed);
-    if (!request) {
-      write_error(*backend, request.error().first, request.error().second);
-      continue;
-    }
-    // Every line is the program's own page: its calls are not checked against the access policy.
-    const bool taken = route_page_message(
-        PageMessage{PageMessageKind::Invoke, request->command, std::move(request->payload)}, routes, nullptr,
-        caller, app.for_call(request->id),
-        ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)));
-    if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
+    backend->end.arrive();
+  };
+  std::thread reader(std::move(serve_input));
+  backend->end.wait();
+  // Input that has not ended is left to the reader thread, which serves nothing more; the
+  // process ends without it.
+  if (backend->writer.closed()) {
+    reader.detach();
+  } else {
+    reader.join();
   }
 
   // Nobody is left to answer a dialog.
@@ -261,6 +371,7 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
   if (builder.window_event)
     builder.window_event(ShellWindow(shell, std::string(headless_window_label)), WindowEvent::Destroyed);
   backend->outstanding.wait_idle();
+  backend->writer.finish();
   return 0;
 }
 

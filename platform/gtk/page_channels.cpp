@@ -19,14 +19,21 @@ constexpr std::string_view deliver_body =
 
 } // namespace
 
+// One script call in flight: what it keeps alive until the page has run it.
+struct PageChannels::Call {
+  std::shared_ptr<PageChannels> channels;
+  std::vector<HeldBytes> unread;
+};
+
 PageChannels::PageChannels(WebKitWebView* view) : m_view(view) {}
 
-bool PageChannels::deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) {
-  return queue(Item{channel_id, sequence, std::string(json_text)});
+bool PageChannels::deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text,
+                           HeldBytes unread) {
+  return queue(Item{channel_id, sequence, std::string(json_text), std::move(unread)});
 }
 
 void PageChannels::end(std::uint64_t channel_id) {
-  (void)queue(Item{channel_id, std::nullopt, {}});
+  (void)queue(Item{channel_id, std::nullopt, {}, {}});
 }
 
 bool PageChannels::queue(Item item) {
@@ -90,28 +97,39 @@ void PageChannels::drain() {
     at += item.text.size();
   }
   texts[at] = '\0';
+  // The texts count as unread until the page has run the call.
+  auto call = std::make_unique<Call>();
+  call->channels = shared_from_this();
+  for (Item& item : batch) {
+    if (item.sequence) call->unread.push_back(std::move(item.unread));
+  }
+  batch.clear();
   GVariantBuilder arguments;
   g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&arguments, "{sv}", "heads", g_variant_new_string(heads.c_str()));
   g_variant_builder_add(&arguments, "{sv}", "texts", g_variant_new_take_string(texts));
+  // WebKit reads the arguments during the call but never releases the floating reference it is
+  // handed, which kept every call's megabyte of text for good: the reference is taken here and
+  // dropped once the call has read them.
+  GVariant* call_arguments = g_variant_ref_sink(g_variant_builder_end(&arguments));
   // One call at a time: the next batch goes when the page has taken this one, so that the page
   // is never handed more than it asks for.
-  auto* self = new std::shared_ptr<PageChannels>(shared_from_this());
   webkit_web_view_call_async_javascript_function(
-      m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()),
-      g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+      m_view, deliver_body.data(), static_cast<gssize>(deliver_body.size()), call_arguments, nullptr, nullptr,
+      nullptr,
       +[](GObject* view, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::shared_ptr<PageChannels>> owner(
-            static_cast<std::shared_ptr<PageChannels>*>(data));
+        std::unique_ptr<Call> done(static_cast<Call*>(data));
         if (JSCValue* value =
                 webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr))
           g_object_unref(value);
-        (*owner)->delivered();
+        done->channels->delivered(std::move(done->unread));
       },
-      self);
+      call.release());
+  g_variant_unref(call_arguments);
 }
 
-void PageChannels::delivered() {
+void PageChannels::delivered(std::vector<HeldBytes> taken) {
+  taken.clear();
   bool more = false;
   {
     std::lock_guard lock(m_mutex);

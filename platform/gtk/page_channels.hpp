@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -25,7 +26,8 @@ class PageChannels final : public ChannelSink, public std::enable_shared_from_th
   // `view` is only used on the event-loop thread, and only until close().
   explicit PageChannels(WebKitWebView* view);
 
-  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override;
+  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text,
+               HeldBytes unread) override;
   void end(std::uint64_t channel_id) override;
 
   // The page went away (navigation, reload or window destroyed): later messages are dropped.
@@ -40,12 +42,16 @@ class PageChannels final : public ChannelSink, public std::enable_shared_from_th
     std::uint64_t channel;
     std::optional<std::uint64_t> sequence; // none for the channel's end
     std::string text;
+    // Given back once the page has run the call that carried the text.
+    HeldBytes unread;
   };
+
+  struct Call;
 
   bool queue(Item item);
   void drain();
   // The page has run the last call (or the call failed): the next batch may go.
-  void delivered();
+  void delivered(std::vector<HeldBytes> taken);
 
   WebKitWebView* m_view;
   std::mutex m_mutex;

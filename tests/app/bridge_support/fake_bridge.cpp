@@ -82,7 +82,8 @@ void Recorder::released_unanswered() {
   m_changed.notify_all();
 }
 
-bool Recorder::deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) {
+bool Recorder::deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text,
+                       HeldBytes) {
   std::lock_guard lock(m_mutex);
   if (refuse_messages) return false;
   m_messages.push_back({channel_id, sequence, std::string(json_text)});

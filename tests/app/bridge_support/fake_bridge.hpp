@@ -53,7 +53,8 @@ class Recorder final : public ReplySink, public ChannelSink {
  public:
   void deliver(CommandAnswer answer) override;
   void released_unanswered() override;
-  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text) override;
+  bool deliver(std::uint64_t channel_id, std::uint64_t sequence, std::string_view json_text,
+               HeldBytes unread) override;
   void end(std::uint64_t channel_id) override;
 
   std::optional<CommandAnswer> wait_for_answer();

@@ -1,41 +1,26 @@
-// The sender thread of a connection's messages: every message reaches the channel once, whole
-// and in order, also when the channel is slow now and then and the sender is destroyed with a
-// message in hand.
+// The hand-over of a connection's messages to its channel: every message reaches the channel
+// once, whole and in order; the budget of what the page has not taken yet says when the
+// connection may read on; a channel that fails is an error of that connection alone.
 #include "app/connection/message_sender.hpp"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/runtime/runtime.hpp"
 
 namespace quorath {
 namespace {
 
-// Records what it is sent; every `stall_every`th message it holds the sending thread a little,
-// so that the sender's hand-over is exercised both while idle and while busy.
-class SlowRecordingChannel final : public ConnectionEventChannel {
+class RecordingChannel final : public ConnectionEventChannel {
  public:
-  explicit SlowRecordingChannel(std::size_t stall_every) : m_stall_every(stall_every) {}
   void send_json_text(std::string_view text) override {
-    if (m_stall_every != 0 && ++m_count % m_stall_every == 0)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    std::lock_guard lock(m_mutex);
-    m_received.emplace_back(text);
+    if (text == "bad") throw std::runtime_error("the page went away");
+    received.emplace_back(text);
   }
-  std::vector<std::string> received() {
-    std::lock_guard lock(m_mutex);
-    return m_received;
-  }
-
- private:
-  std::size_t m_stall_every;
-  std::size_t m_count = 0;
-  std::mutex m_mutex;
-  std::vector<std::string> m_received;
+  std::vector<std::string> received;
 };
 
 // Message i: its number, then enough filler that sizes vary from a few bytes to tens of kilobytes.
@@ -44,39 +29,48 @@ std::string numbered_message(std::size_t i) {
 }
 
 TEST(MessageSender, EveryMessageArrivesOnceInOrder) {
-  for (std::size_t stall_every : {0, 1, 7}) {
-    SlowRecordingChannel channel(stall_every);
-    std::vector<std::string> sent;
-    {
-      MessageSender sender(channel);
-      std::string text;
-      for (std::size_t i = 0; i < 3000; ++i) {
-        // Written into whatever storage came back, as the connection does.
-        text.clear();
-        text += numbered_message(i);
-        sent.push_back(text);
-        sender.send(text);
-      }
-    }
-    // Destroying the sender sent the last message still in hand.
-    EXPECT_EQ(channel.received(), sent) << "stalling every " << stall_every;
+  RecordingChannel channel;
+  std::vector<std::string> sent;
+  MessageSender sender(channel, nullptr);
+  std::string text;
+  for (std::size_t i = 0; i < 3000; ++i) {
+    // Written into whatever storage is left, as the connection does.
+    text.clear();
+    text += numbered_message(i);
+    sent.push_back(text);
+    ASSERT_TRUE(sender.send(text));
   }
+  EXPECT_EQ(channel.received, sent);
+  EXPECT_TRUE(sender.has_room());
 }
 
-class ThrowingChannel final : public ConnectionEventChannel {
- public:
-  void send_json_text(std::string_view text) override {
-    if (text == "bad") throw std::runtime_error("channel failed");
-  }
-};
-
-TEST(MessageSender, AFailedSendIsThrownByTheNextSend) {
-  ThrowingChannel channel;
-  MessageSender sender(channel);
+TEST(MessageSender, AFailedSendIsAnErrorOfThisSendAlone) {
+  RecordingChannel channel;
+  MessageSender sender(channel, nullptr);
   std::string text = "bad";
-  sender.send(text);
+  auto failed = sender.send(text);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "the page's channel failed: the page went away");
   text = "next";
-  EXPECT_THROW(sender.send(text), std::runtime_error);
+  EXPECT_TRUE(sender.send(text));
+}
+
+TEST(MessageSender, ThereIsRoomWhileThePageHoldsLessThanTheBudget) {
+  RecordingChannel channel;
+  auto unread = std::make_shared<ByteBudget>(100);
+  MessageSender sender(channel, unread);
+  HeldBytes taken(unread, 99);
+  EXPECT_TRUE(sender.has_room());
+  HeldBytes more(unread, 1);
+  EXPECT_FALSE(sender.has_room());
+  // The wait resumes once the page has taken some of it.
+  std::thread page([&more] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    more.release();
+  });
+  block_on(sender.wait_for_room());
+  EXPECT_TRUE(sender.has_room());
+  page.join();
 }
 
 } // namespace
