@@ -26,7 +26,7 @@ namespace quorath {
 namespace {
 
 // How long a window asked for as visible waits for its page before it is shown regardless.
-constexpr guint longest_page_wait_ms = 2000;
+constexpr guint longest_page_wait_ms = 10000;
 
 std::string window_not_found(std::string_view label) {
   return "window `" + std::string(label) + "` not found";

@@ -79,6 +79,7 @@ export class TerminalView {
   private cols = 80;
   private rows = 24;
   private wraps = new Map<number, number[]>();
+  private openWrap: { record: LineRecord; cols: number; starts: number[] } | null = null;
   private linkCache = new Map<number, LinkRange[]>();
   private screen: (ScreenRow | null)[] = [];
   /** What each row of the canvas shows now; null for a row to paint whatever it should show. */
@@ -116,6 +117,7 @@ export class TerminalView {
     const context = this.canvas.getContext("2d", { alpha: false, willReadFrequently: true });
     if (!context) throw new Error("no 2D canvas");
     this.context = context;
+    this.fillBackground();
     this.listen();
     void this.setFont(options.family, options.sizePx);
   }
@@ -341,11 +343,19 @@ export class TerminalView {
   }
 
   private wrapOf(line: number): number[] {
+    if (line === this.lines.end) {
+      // The open line changes as it is written: its wrap is kept for as long as its record is.
+      const open = this.open;
+      if (!open) return wrapLine("", this.cols);
+      if (this.openWrap?.record !== open || this.openWrap.cols !== this.cols)
+        this.openWrap = { record: open, cols: this.cols, starts: wrapLine(open.text, this.cols) };
+      return this.openWrap.starts;
+    }
     let starts = this.wraps.get(line);
     if (!starts) {
       starts = wrapLine(this.record(line)?.text ?? "", this.cols);
       if (this.wraps.size >= WRAP_CACHE) this.wraps.clear();
-      if (line !== this.lines.end) this.wraps.set(line, starts);
+      this.wraps.set(line, starts);
     }
     return starts;
   }
@@ -385,6 +395,7 @@ export class TerminalView {
       this.canvas.height = height;
       this.image = this.context.createImageData(width, height);
       this.repaintAll = true;
+      this.fillBackground();
     }
     const cell = this.atlas?.cell;
     if (cell) {
@@ -468,6 +479,16 @@ export class TerminalView {
     this.stats.lastPaint = performance.now();
     this.stats.paintedEnd = this.lines.end;
     if (atlas.hasWanted) void atlas.flush().then((arrived) => arrived && this.repaint());
+  }
+
+  /**
+   * The background alone, until there is text to paint: an opaque canvas starts out black, and
+   * its glyphs come from the glyph service some time after the page is first shown.
+   */
+  private fillBackground(): void {
+    const bg = this.palette.bg;
+    this.context.fillStyle = `rgb(${bg >> 16} ${(bg >> 8) & 0xff} ${bg & 0xff})`;
+    this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
   }
 
   /** Paints every row with the next frame (new glyphs, colours or pixels). */
