@@ -34,9 +34,10 @@ std::expected<JsonValue, std::string> collect_maps(const std::filesystem::path& 
       if (!is_valid_utf8(world) || !is_valid_utf8(character)) continue;
       auto text = read_file_text(world_folder / entry);
       if (!text) return std::unexpected(std::move(text.error().text));
-      JsonValue map = JsonValue::parse(*text, nullptr, false);
-      if (map.is_discarded()) continue;
-      maps[world + "/" + std::string(character)] = std::move(map);
+      // A document that the reader refuses (a nesting past its limit included) is passed over.
+      auto map = read_json(*text);
+      if (!map) continue;
+      maps[world + "/" + std::string(character)] = std::move(*map);
     }
   }
   return maps;

@@ -6,11 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "base/json_reader.hpp"
 #include "base/json_value.hpp"
 
 namespace quorath {
 
 inline constexpr std::string_view export_without_sections_text = "export without sections";
+// A map may be as deep as any stored document, and it sits three levels down in an export
+// (document, `sections`, `maps`): an export of the deepest map can still be imported.
+inline constexpr std::size_t max_export_depth = max_json_depth + 3;
 
 // True when the part after the last dot is exactly "json" and that dot is not the name's first
 // character: a.json yes; b.JSON, a.json5, notes and .json no.

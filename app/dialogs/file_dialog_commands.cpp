@@ -17,6 +17,8 @@ namespace {
 constexpr std::string_view lists_filter = "Triggers and aliases";
 constexpr std::string_view export_filter = "Quorath Client settings";
 constexpr std::string_view not_an_export_prefix = "not an Quorath Client export: ";
+// Far above any real export, which holds the settings and a few maps of text.
+constexpr std::size_t max_import_bytes = std::size_t{16} << 20;
 
 FileDialogRequest open_dialog(std::string_view filter, std::vector<std::string> extensions) {
   return {FileDialogKind::Open, FileFilter{std::string(filter), std::move(extensions)}, std::nullopt, {}};
@@ -63,7 +65,7 @@ asio::awaitable<CommandAnswer> with_chosen_file(const ApplicationHandle& app, Fi
 }
 
 CommandAnswer write_chosen_file(const std::filesystem::path& path, std::string_view bytes) {
-  if (auto written = write_file(path, bytes); !written)
+  if (auto written = replace_file(path, bytes); !written)
     return CommandAnswer::error(std::move(written.error().text));
   return path_answer(path);
 }
@@ -80,7 +82,7 @@ asio::awaitable<CommandAnswer> pick_sound_command(ApplicationHandle app) {
 asio::awaitable<CommandAnswer> list_import_command(ApplicationHandle app) {
   FileDialogRequest request = open_dialog(lists_filter, {"triggers", "mct", "mca", "mci", "mcl"});
   auto read_list = [](const std::filesystem::path& path) {
-    auto bytes = read_file_bytes(path);
+    auto bytes = read_file_bytes(path, ReadLimits{.regular_only = true});
     if (!bytes) return CommandAnswer::error(std::move(bytes.error().text));
     return CommandAnswer::json_text(list_file_contents(path.filename().string(), *bytes));
   };
@@ -102,9 +104,9 @@ asio::awaitable<CommandAnswer> list_export_command(ApplicationHandle app, std::v
 asio::awaitable<CommandAnswer> import_pick_command(ApplicationHandle app) {
   FileDialogRequest request = open_dialog(export_filter, {"quorath"});
   auto read_export = [](const std::filesystem::path& path) {
-    auto text = read_file_text(path);
+    auto text = read_file_text(path, ReadLimits{.max_bytes = max_import_bytes, .regular_only = true});
     if (!text) return CommandAnswer::error(std::move(text.error().text));
-    auto document = parse_json_text(*text);
+    auto document = parse_json_text(*text, max_export_depth);
     if (!document) return CommandAnswer::error(std::string(not_an_export_prefix) + document.error());
     return CommandAnswer::json(*document);
   };

@@ -32,8 +32,11 @@ enum class RunMode { AtOnce, Task };
 using SyncCommand = CommandAnswer (*)(const CommandCall& call);
 // A task that awaits what it needs (a reply slot, the blocking pool) without holding a worker.
 using AsyncCommand = asio::awaitable<CommandAnswer> (*)(const CommandCall& call);
-// Runs at once and answers at once (an argument refusal), or leaves blocking work to answer later.
-using LaterCommand = std::variant<CommandAnswer, LaterAnswer> (*)(const CommandCall& call);
+// Pulls its arguments at once and leaves the rest to its lane: the blocking work, or the
+// refusal of an argument, which so keeps its place among the lane's answers.
+using LaterCommand = LaterAnswer (*)(const CommandCall& call);
+// The lane of a command that runs at once but must not hold the thread that delivers page calls.
+using LaneOf = SerialLane& (*)();
 
 // What `declare` makes of a handler and its parameters.
 struct DeclaredHandler {
@@ -77,7 +80,6 @@ struct Declared {
                 "the handler's parameters must take the declared kinds, in the declared order");
   using Result = std::invoke_result_t<decltype(Handler), typename decltype(Params)::value_type...>;
   static constexpr bool awaits = IsAwaitable<Result>::value;
-  static constexpr bool answers_later = std::is_same_v<Result, LaterAnswer>;
 
   static constexpr std::array<ParameterDesc, sizeof...(Params)> parameters{Params.desc()...};
 
@@ -96,29 +98,45 @@ struct Declared {
     co_return answer;
   }
 
-  static std::variant<CommandAnswer, LaterAnswer> run_later(const CommandCall& call) {
-    auto values = pull_parameters<Params...>(call);
-    if (!values) return CommandAnswer::error(std::move(values.error()));
-    return std::apply(Handler, std::move(*values));
-  }
-
   static constexpr DeclaredHandler handler() {
     if constexpr (awaits)
       return {nullptr, &run_async, nullptr, parameters};
-    else if constexpr (answers_later)
-      return {nullptr, nullptr, &run_later, parameters};
     else
       return {&run, nullptr, nullptr, parameters};
   }
 };
 
+template <LaneOf Lane, auto Handler, auto... Params>
+struct DeclaredOnLane {
+  using Base = Declared<Handler, Params...>;
+  static_assert(std::is_same_v<typename Base::Result, CommandAnswer>,
+                "a lane's work answers when it has run");
+
+  static LaterAnswer run_later(const CommandCall& call) {
+    auto values = pull_parameters<Params...>(call);
+    if (!values)
+      return {&Lane(), [refusal = std::move(values.error())]() mutable {
+                return CommandAnswer::error(std::move(refusal));
+              }};
+    return {&Lane(),
+            [values = std::move(*values)]() mutable { return std::apply(Handler, std::move(values)); }};
+  }
+
+  static constexpr DeclaredHandler handler() { return {nullptr, nullptr, &run_later, Base::parameters}; }
+};
+
 } // namespace detail
 
 // The handler of a command row: `Handler` takes the values of `Params` in order and answers a
-// CommandAnswer, an asio::awaitable<CommandAnswer> for a task that awaits, or a LaterAnswer for
-// a command that runs at once but leaves blocking work behind.
+// CommandAnswer, or an asio::awaitable<CommandAnswer> for a task that awaits.
 template <auto Handler, auto... Params>
 inline constexpr DeclaredHandler declare = detail::Declared<Handler, Params...>::handler();
+// A command that runs at once whose arguments are pulled where the call is delivered and whose
+// handler runs on `Lane`, behind every call of that lane that came before it; so does the
+// answer to an argument that cannot be read.
+template <LaneOf Lane, auto Handler, auto... Params>
+inline constexpr DeclaredHandler declare_on_lane =
+    detail::DeclaredOnLane<Lane, Handler, Params...>::handler();
 
 struct CommandDescriptor {
   std::string_view name;

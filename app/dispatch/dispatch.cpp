@@ -1,7 +1,10 @@
 #include "app/dispatch/dispatch.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
+#include "platform/bridge/answer_order.hpp"
 #include "app/dispatch/command_table.hpp"
 #include "platform/runtime/runtime.hpp"
 
@@ -35,18 +38,27 @@ bool dispatch_from(std::span<const CommandDescriptor> table, CommandCall call) {
     spawn_detached(run_task_command(std::move(call), *command));
     return true;
   }
+  AnswerOrder& order = page_answer_order();
+  const AnswerOrder::Turn turn = order.take_turn();
   if (command->run_later) {
-    std::variant<CommandAnswer, LaterAnswer> outcome = command->run_later(call);
-    if (auto* answer = std::get_if<CommandAnswer>(&outcome)) {
-      call.reply.answer(std::move(*answer));
-      return true;
-    }
-    LaterAnswer& later = std::get<LaterAnswer>(outcome);
-    later.lane->post(
-        [work = std::move(later.work), reply = std::move(call.reply)]() mutable { reply.answer(work()); });
+    LaterAnswer later = command->run_later(call);
+    later.lane->post([&order, turn, work = std::move(later.work), reply = std::move(call.reply)]() mutable {
+      CommandAnswer answer;
+      // Every later answer must come, or the answers after it would wait for ever.
+      try {
+        answer = work();
+      } catch (const std::exception& error) {
+        answer = CommandAnswer::error(std::string("the command failed: ") + error.what());
+      }
+      order.deliver_in_turn(turn, [reply = std::move(reply), answer = std::move(answer)]() mutable {
+        reply.answer(std::move(answer));
+      });
+    });
     return true;
   }
-  call.reply.answer(command->run(call));
+  order.deliver_in_turn(turn, [reply = std::move(call.reply), answer = command->run(call)]() mutable {
+    reply.answer(std::move(answer));
+  });
   return true;
 }
 

@@ -8,9 +8,9 @@
 namespace quorath {
 
 // Takes one call over. A command that runs at once pulls its arguments, runs and is answered
-// before this returns, unless it leaves blocking work on a lane, which answers it when it has
-// run (an argument refusal is still answered at once); a task command is moved, unread, into a detached task of the runtime,
-// which answers it. Returns false, with the call released unanswered, when the name matches no
+// before this returns, unless its work belongs to a lane: then the lane runs it behind the calls
+// posted there before and answers it, an argument refusal included. A task command is moved,
+// unread, into a detached task of the runtime, which answers it. Returns false, with the call released unanswered, when the name matches no
 // command (or only a row whose handler is not built); the backend then answers its not-found text.
 bool dispatch_command(CommandCall call);
 

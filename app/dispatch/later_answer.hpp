@@ -1,5 +1,5 @@
 #pragma once
-// What a command that runs at once may leave to blocking work (a keychain call): the work is
+// What a command that runs at once leaves to blocking work (a keychain call, a file): the work is
 // queued on its lane while the call is dispatched, so such calls keep the order in which they
 // arrived, and what it gives answers the call. The thread that delivers page calls never waits
 // for it.

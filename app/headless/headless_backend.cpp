@@ -18,6 +18,8 @@
 #include <vector>
 #include <string_view>
 
+#include "base/json_reader.hpp"
+#include "platform/bridge/answer_order.hpp"
 #include "platform/bridge/base64.hpp"
 #include "app/headless/headless_dialogs.hpp"
 #include "app/headless/headless_shell.hpp"
@@ -324,25 +326,35 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
     }
   }
 
+  // The backend's own answers keep their place among the answers of the calls before them.
+  auto error_in_turn = [backend](JsonValue id, std::string text) {
+    backend->outstanding.add();
+    AnswerOrder& order = page_answer_order();
+    order.deliver_in_turn(order.take_turn(), [backend, id = std::move(id), text = std::move(text)] {
+      write_error(*backend, id, text);
+      backend->outstanding.done();
+    });
+  };
   // The input is read on a thread of its own, so that the end of the output (the reader has
   // gone) ends the session as well as the end of the input does. Everything it uses is its own.
-  auto serve_input = [backend, caller, dialogs, routes, app, &input] {
+  auto serve_input = [backend, caller, dialogs, routes, app, error_in_turn, &input] {
     std::string line;
     while (!backend->end.arrived() && std::getline(input, line)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-      JsonValue parsed = JsonValue::parse(line, nullptr, false);
-      if (parsed.is_discarded() || !parsed.is_object()) {
-        write_error(*backend, JsonValue(), "invalid request: not a JSON object");
+      // The request and its arguments hold a page's document two levels down.
+      JsonValue parsed = read_json(line, max_json_depth + 2).value_or(JsonValue());
+      if (!parsed.is_object()) {
+        error_in_turn(JsonValue(), "invalid request: not a JSON object");
         continue;
       }
       if (parsed.contains("dialogAnswer")) {
         if (auto answered = dialogs->answer(parsed); !answered)
-          write_error(*backend, JsonValue(), "invalid request: " + answered.error());
+          error_in_turn(JsonValue(), "invalid request: " + answered.error());
         continue;
       }
       auto request = parse_request(parsed);
       if (!request) {
-        write_error(*backend, request.error().first, request.error().second);
+        error_in_turn(std::move(request.error().first), std::move(request.error().second));
         continue;
       }
       if (backend->end.arrived()) break;
@@ -351,7 +363,7 @@ int run_headless(ApplicationBuilder builder, std::string identifier, std::istrea
           PageMessage{PageMessageKind::Invoke, request->command, std::move(request->payload)}, routes,
           nullptr, caller, app.for_call(request->id),
           ReplyHandle(std::make_shared<HeadlessReply>(backend, request->id)));
-      if (!taken) write_error(*backend, request->id, command_not_found_text(request->command));
+      if (!taken) error_in_turn(request->id, command_not_found_text(request->command));
     }
     backend->end.arrive();
   };

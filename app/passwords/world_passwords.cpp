@@ -8,21 +8,10 @@ namespace {
 
 // Made afresh for every operation: nothing about a world is cached between calls.
 KeychainResult<KeychainItem> world_password_entry(std::string_view world_id) {
+  // The keychain's attributes end at a NUL byte: "arena" and "arena\0zzz" would share one item.
+  if (world_id.find('\0') != std::string_view::npos)
+    return std::unexpected(KeychainError{KeychainErrorKind::Invalid, "account: cannot hold a NUL byte"});
   return KeychainItem::create(world_password_service, world_id);
-}
-
-CommandAnswer set_world_password(const std::string& world_id, const std::optional<std::string>& password) {
-  auto entry = world_password_entry(world_id);
-  if (!entry) return CommandAnswer::error(keychain_error_text(entry.error()));
-  if (password && !password->empty()) {
-    if (auto stored = entry->set_password(*password); !stored)
-      return CommandAnswer::error(keychain_error_text(stored.error()));
-    return CommandAnswer::null();
-  }
-  // No password, null or an empty one removes what is stored; removing nothing is no error.
-  if (auto removed = entry->delete_password(); !removed && removed.error().kind != KeychainErrorKind::NoEntry)
-    return CommandAnswer::error(keychain_error_text(removed.error()));
-  return CommandAnswer::null();
 }
 
 } // namespace
@@ -49,16 +38,23 @@ ReplyReceiver<std::optional<std::string>> stored_world_password_later(std::strin
   return std::move(receiver);
 }
 
-LaterAnswer set_world_password_command(std::string world_id, std::optional<std::string> password) {
-  return {&keychain_lane(), [world_id = std::move(world_id), password = std::move(password)] {
-            return set_world_password(world_id, password);
-          }};
+CommandAnswer set_world_password_command(const std::string& world_id,
+                                         const std::optional<std::string>& password) {
+  auto entry = world_password_entry(world_id);
+  if (!entry) return CommandAnswer::error(keychain_error_text(entry.error()));
+  if (password && !password->empty()) {
+    if (auto stored = entry->set_password(*password); !stored)
+      return CommandAnswer::error(keychain_error_text(stored.error()));
+    return CommandAnswer::null();
+  }
+  // No password, null or an empty one removes what is stored; removing nothing is no error.
+  if (auto removed = entry->delete_password(); !removed && removed.error().kind != KeychainErrorKind::NoEntry)
+    return CommandAnswer::error(keychain_error_text(removed.error()));
+  return CommandAnswer::null();
 }
 
-LaterAnswer has_world_password_command(std::string world_id) {
-  return {&keychain_lane(), [world_id = std::move(world_id)] {
-            return CommandAnswer::json(stored_world_password(world_id).has_value());
-          }};
+CommandAnswer has_world_password_command(const std::string& world_id) {
+  return CommandAnswer::json(stored_world_password(world_id).has_value());
 }
 
 } // namespace quorath

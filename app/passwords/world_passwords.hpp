@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/dispatch/later_answer.hpp"
+#include "platform/bridge/command_answer.hpp"
 #include "platform/runtime/reply_slot.hpp"
 #include "platform/runtime/serial_lane.hpp"
 
@@ -28,11 +28,11 @@ std::optional<std::string> stored_world_password(std::string_view world_id);
 // automatic login.
 [[nodiscard]] ReplyReceiver<std::optional<std::string>> stored_world_password_later(std::string world_id);
 
-// `set_world_password`: stores the password, or removes it when none or empty is given; null or
-// the keychain's text.
-[[nodiscard]] LaterAnswer set_world_password_command(std::string world_id,
-                                                     std::optional<std::string> password);
-// `has_world_password`: true or false.
-[[nodiscard]] LaterAnswer has_world_password_command(std::string world_id);
+// `set_world_password`, run on the keychain's lane: stores the password, or removes it when none
+// or empty is given; null or the keychain's text. A world id holding a NUL byte is refused.
+CommandAnswer set_world_password_command(const std::string& world_id,
+                                         const std::optional<std::string>& password);
+// `has_world_password`, run on the keychain's lane: true or false.
+CommandAnswer has_world_password_command(const std::string& world_id);
 
 } // namespace quorath

@@ -1,7 +1,9 @@
 #include "app/userdata/user_data_files.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
+#include "base/json_reader.hpp"
 #include "platform/files/file_io.hpp"
 
 namespace quorath {
@@ -10,36 +12,6 @@ namespace {
 
 constexpr std::string_view settings_file = "settings.json";
 constexpr std::string_view triggers_file = "triggers.json";
-
-// Line and column, both from 1, of the byte at `offset` (0-based).
-std::string position_text(std::string_view text, std::size_t offset) {
-  offset = std::min(offset, text.size());
-  std::size_t line = 1;
-  std::size_t line_start = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      line_start = i + 1;
-    }
-  }
-  return " at line " + std::to_string(line) + " column " + std::to_string(offset - line_start + 1);
-}
-
-// nlohmann's texts read "[json.exception.parse_error.101] parse error at line 1, column 4:
-// syntax error while parsing value - unexpected 'x'; expected end of input". The page gets the
-// reason alone, named the way the page's other JSON errors are.
-std::string parse_error_reason(std::string_view what) {
-  // "unexpected end of input" holds "expected end of input", so it is looked for first.
-  if (what.find("attempting to parse an empty input") != std::string_view::npos ||
-      what.find("unexpected end of input") != std::string_view::npos)
-    return "EOF while parsing a value";
-  if (what.find("expected end of input") != std::string_view::npos) return "trailing characters";
-  auto colon = what.find(": ");
-  std::string_view reason = colon == std::string_view::npos ? what : what.substr(colon + 2);
-  if (reason.starts_with("syntax error while parsing value - "))
-    reason.remove_prefix(std::string_view("syntax error while parsing value - ").size());
-  return std::string(reason);
-}
 
 CommandAnswer save_document(const ApplicationHandle& app, std::string_view file, const JsonValue& value) {
   auto path = app_data_file(app, file);
@@ -70,6 +42,12 @@ std::optional<std::string_view> last_name(std::string_view path) {
 
 } // namespace
 
+SerialLane& user_files_lane() {
+  // Never destroyed: a save may still run while the process exits.
+  static SerialLane* lane = new SerialLane();
+  return *lane;
+}
+
 bool is_valid_map_name(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   return std::ranges::all_of(name, [](char c) {
@@ -87,14 +65,10 @@ std::filesystem::path temp_json_path(const std::filesystem::path& path) {
   return path.parent_path() / name;
 }
 
-FileResult<JsonValue> parse_json_text(std::string_view text) {
-  try {
-    return JsonValue::parse(text);
-  } catch (const JsonValue::parse_error& error) {
-    // `byte` counts from 1 and names the character the reader stopped at.
-    std::size_t offset = error.byte > 0 ? error.byte - 1 : 0;
-    return std::unexpected(parse_error_reason(error.what()) + position_text(text, offset));
-  }
+FileResult<JsonValue> parse_json_text(std::string_view text, std::size_t max_depth) {
+  auto value = read_json(text, max_depth);
+  if (!value) return std::unexpected(json_read_error_text(text, value.error()));
+  return std::move(*value);
 }
 
 FileResult<std::filesystem::path> app_data_file(const ApplicationHandle& app, std::string_view name) {
@@ -112,16 +86,17 @@ FileResult<std::filesystem::path> map_path(const ApplicationHandle& app, std::st
   if (!folder) return std::unexpected(folder.error());
   auto world_folder = *folder / "maps" / world;
   if (auto created = create_folders(world_folder); !created) return std::unexpected(created.error().text);
+  // A world's folder is the program's own: a link planted in its place would send the map's
+  // writes anywhere.
+  if (is_symbolic_link(world_folder)) return std::unexpected(os_error_text(ELOOP));
   return world_folder / (std::string(character) + ".json");
 }
 
 FileResult<void> write_json_atomic(const std::filesystem::path& path, const JsonValue& value,
                                    JsonLayout layout) {
-  auto temporary = temp_json_path(path);
   std::string bytes = layout == JsonLayout::Pretty ? write_pretty_json(value) : write_compact_json(value);
-  if (auto written = write_file(temporary, bytes, FileSync::before_return); !written)
-    return std::unexpected(written.error().text);
-  if (auto renamed = rename_over(temporary, path); !renamed) return std::unexpected(renamed.error().text);
+  if (auto replaced = replace_through_sibling(path, temp_json_path(path), bytes); !replaced)
+    return std::unexpected(std::move(replaced.error().text));
   return {};
 }
 
@@ -196,7 +171,8 @@ CommandAnswer delete_map_command(const ApplicationHandle& app, const std::string
 
 CommandAnswer read_sound_command(const std::string& path) {
   if (!has_sound_extension(path)) return CommandAnswer::error("not a sound file: " + path);
-  auto bytes = read_file_bytes(path);
+  // The page may name any file: a pipe or a device is refused rather than waited on.
+  auto bytes = read_file_bytes(path, ReadLimits{.regular_only = true});
   if (!bytes) return CommandAnswer::error(bytes.error().text);
   return CommandAnswer::raw_bytes(std::move(*bytes));
 }

@@ -148,6 +148,10 @@ ArgResult<UiEventChannel> ArgumentReader::channel(std::string_view key) const {
   auto id = parse_page_channel((*found)->get_ref<const std::string&>());
   if (!id)
     return std::unexpected(invalid_argument(key, invalid_value_text(**found, page_channel_expectation)));
+  // A call made by no page (the program's own) has no page to send on.
+  if (!m_call.caller)
+    return std::unexpected("command `" + m_call.name + "` refused: the argument `" + std::string(key) +
+                           "` names a page channel, but no page made the call");
   return m_call.caller->channel(*id);
 }
 

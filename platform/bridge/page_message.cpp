@@ -1,5 +1,6 @@
 #include "platform/bridge/page_message.hpp"
 
+#include "base/json_reader.hpp"
 #include "platform/bridge/base64.hpp"
 
 namespace quorath {
@@ -28,7 +29,7 @@ CommandAnswer shell_operation_answer(const PageMessage& message, const PageRoute
 } // namespace
 
 std::expected<PageMessage, std::string> read_page_message(std::string_view text) {
-  const JsonValue call = JsonValue::parse(text, nullptr, false);
+  const JsonValue call = read_json(text).value_or(JsonValue());
   if (!call.is_object()) return std::unexpected(std::string(malformed_text));
   const JsonValue* kind = string_member(call, "kind");
   const JsonValue* name = string_member(call, "cmd");
@@ -40,9 +41,10 @@ std::expected<PageMessage, std::string> read_page_message(std::string_view text)
     if (!decoded) return std::unexpected("the bytes of " + message.name + " are not base64");
     message.payload = std::move(*decoded);
   } else if (const JsonValue* args = string_member(call, "args")) {
-    JsonValue parsed = JsonValue::parse(args->get_ref<const std::string&>(), nullptr, false);
-    if (parsed.is_discarded()) return std::unexpected("the arguments of " + message.name + " are not JSON");
-    message.payload = std::move(parsed);
+    // One level more than a stored document may have: the arguments object that holds it.
+    auto parsed = read_json(args->get_ref<const std::string&>(), max_json_depth + 1);
+    if (!parsed) return std::unexpected("the arguments of " + message.name + " are not JSON");
+    message.payload = std::move(*parsed);
   }
 
   if (*kind == "shell")

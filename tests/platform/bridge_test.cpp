@@ -129,6 +129,15 @@ TEST(ArgumentReader, RawBytesPayloadRefusesEveryKey) {
   }
 }
 
+TEST(ArgumentReader, AChannelOfACallThatNoPageMadeIsRefused) {
+  FakeBridge bridge;
+  CommandCall call = bridge.call("connect", JsonValue::parse(R"({"onEvent":"channel:3"})"));
+  call.caller.reset();
+  EXPECT_EQ(read(ArgumentReader(call), "channel", "onEvent"),
+            "ERR: command `connect` refused: the argument `onEvent` names a page channel, but no page made "
+            "the call");
+}
+
 TEST(ArgumentReader, RecordsUseTheirOwnParserInsideTheBridgeText) {
   FakeBridge bridge;
   CommandCall call = bridge.call("cmd", JsonValue::parse(R"({"r":[1,2,3],"s":{}})"));

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "platform/files/app_data_folder.hpp"
 #include "platform/files/file_io.hpp"
+#include "tests/support/small_tmpfs.hpp"
 
 namespace quorath {
 namespace {
@@ -139,6 +142,150 @@ TEST(FileIo, ListsFolderNamesAsBytesAndTellsFoldersThroughLinks) {
   EXPECT_EQ(missing.error().text, "No such file or directory (os error 2)");
   EXPECT_TRUE(missing.error().not_found);
   EXPECT_EQ(list_folder(root / "file.json").error().text, "Not a directory (os error 20)");
+}
+
+std::string contents(const std::filesystem::path& path) {
+  return read_file_text(path).value_or("<unreadable>");
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  auto names = list_folder(folder).value_or(std::vector<std::string>{"<unlistable>"});
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileIo, PathsHoldingANulByteAreRefusedBeforeTheSystemSeesThem) {
+  TempFolder folder;
+  ASSERT_TRUE(write_file(folder.path() / "passwd", std::string_view("secret")));
+  const std::filesystem::path sound = (folder.path() / "passwd").string() + std::string("\0.wav", 5);
+  const std::string refused(nul_in_path_text);
+  EXPECT_EQ(read_file_bytes(sound).error().text, refused);
+  EXPECT_EQ(read_file_text(sound).error().text, refused);
+  EXPECT_EQ(write_file(sound, std::string_view("x")).error().text, refused);
+  EXPECT_EQ(replace_file(sound, "x").error().text, refused);
+  EXPECT_EQ(replace_through_sibling(sound, sound.string() + ".tmp", "x").error().text, refused);
+  EXPECT_EQ(remove_file(sound).error().text, refused);
+  EXPECT_EQ(rename_over(folder.path() / "passwd", sound).error().text, refused);
+  EXPECT_EQ(list_folder(folder.path().string() + std::string("\0x", 2)).error().text, refused);
+  EXPECT_EQ(create_folders(folder.path().string() + std::string("/a\0b", 4)).error().text, refused);
+  EXPECT_EQ(contents(folder.path() / "passwd"), "secret");
+}
+
+TEST(FileIo, AUserChosenReadRefusesPipesAndFoldersAndFilesPastItsLimit) {
+  TempFolder folder;
+  const auto pipe = folder.path() / "bell.wav";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // No writer ever opens the pipe: a blocking open would never return.
+  const ReadLimits user_file{.regular_only = true};
+  EXPECT_EQ(read_file_bytes(pipe, user_file).error().text, "not a regular file");
+  EXPECT_EQ(read_file_bytes("/dev/zero", user_file).error().text, "not a regular file");
+  EXPECT_EQ(read_file_bytes(folder.path(), user_file).error().text, "Is a directory (os error 21)");
+
+  const auto file = folder.path() / "x.quorath";
+  ASSERT_TRUE(write_file(file, std::string(1 << 20, 'a')));
+  EXPECT_EQ(read_file_text(file, {.max_bytes = (1 << 20) - 1}).error().text,
+            "the file is larger than 1048575 bytes");
+  EXPECT_EQ(read_file_text(file, {.max_bytes = 1 << 20}).value().size(), std::size_t{1} << 20);
+  // A device reports no size: the limit holds as it is read.
+  EXPECT_EQ(read_file_bytes("/dev/zero", {.max_bytes = 1 << 20}).error().text,
+            "the file is larger than 1 MiB");
+}
+
+TEST(FileIo, ASiblingNeverFollowsALinkPlantedInItsPlace) {
+  TempFolder folder;
+  const auto target = folder.path() / "settings.json";
+  const auto temporary = folder.path() / "settings.json.tmp";
+  const auto elsewhere = folder.path() / "elsewhere";
+  ASSERT_TRUE(write_file(elsewhere, std::string_view("not yours")));
+  std::filesystem::create_symlink(elsewhere, temporary);
+  ASSERT_TRUE(replace_through_sibling(target, temporary, "{}"));
+  EXPECT_EQ(contents(elsewhere), "not yours");
+  EXPECT_EQ(contents(target), "{}");
+  EXPECT_FALSE(std::filesystem::is_symlink(target));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(temporary)));
+
+  // A sibling left by a failed write is taken again.
+  ASSERT_TRUE(write_file(temporary, std::string_view("stale and longer")));
+  ASSERT_TRUE(replace_through_sibling(target, temporary, "[]"));
+  EXPECT_EQ(contents(target), "[]");
+  EXPECT_EQ(names_in(folder.path()), (std::vector<std::string>{"elsewhere", "settings.json"}));
+}
+
+TEST(FileIo, AChosenFileIsReplacedWholeKeepingItsModeAndItsLink) {
+  TempFolder folder;
+  const auto target = folder.path() / "backup.quorath";
+  ASSERT_TRUE(write_file(target, std::string_view("old")));
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  ASSERT_TRUE(replace_file(target, "new"));
+  EXPECT_EQ(contents(target), "new");
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640U);
+
+  const auto link = folder.path() / "link.quorath";
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(replace_file(link, "through the link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(contents(target), "through the link");
+
+  ASSERT_TRUE(replace_file(folder.path() / "fresh.quorath", "made"));
+  EXPECT_EQ(contents(folder.path() / "fresh.quorath"), "made");
+  EXPECT_EQ(names_in(folder.path()),
+            (std::vector<std::string>{"backup.quorath", "fresh.quorath", "link.quorath"}));
+  EXPECT_EQ(replace_file(folder.path() / "no" / "such.quorath", "x").error().text,
+            "No such file or directory (os error 2)");
+}
+
+TEST(FileIo, OnAFullDeviceAChosenFileKeepsItsOldBytesAndNoTemporaryIsLeft) {
+  test_support::SmallTmpfs device(1024);
+  if (!device.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const auto target = device.path() / "export.quorath";
+  const std::string old(700 * 1024, 'o');
+  ASSERT_TRUE(write_file(target, old));
+
+  // Neither a second copy nor the larger contents in place fit: nothing changes.
+  const auto too_large = replace_file(target, std::string(1100 * 1024, 'n'));
+  ASSERT_FALSE(too_large);
+  EXPECT_EQ(too_large.error().text, "No space left on device (os error 28)");
+  EXPECT_EQ(contents(target), old);
+  EXPECT_EQ(names_in(device.path()), std::vector<std::string>{"export.quorath"});
+
+  // A second copy does not fit, but the new contents fit in place once reserved.
+  const std::string larger(900 * 1024, 'n');
+  auto replaced = replace_file(target, larger);
+  ASSERT_TRUE(replaced) << replaced.error().text;
+  EXPECT_EQ(contents(target), larger);
+  const std::string smaller(100 * 1024, 's');
+  ASSERT_TRUE(replace_file(target, smaller));
+  EXPECT_EQ(contents(target), smaller);
+  EXPECT_EQ(names_in(device.path()), std::vector<std::string>{"export.quorath"});
+
+  // A new file that does not fit is not left behind half written.
+  EXPECT_FALSE(replace_file(device.path() / "new.quorath", std::string(1000 * 1024, 'x')));
+  EXPECT_EQ(names_in(device.path()), std::vector<std::string>{"export.quorath"});
+}
+
+TEST(FileIo, WhereTheFolderCannotTakeASiblingTheFileIsRewrittenInPlace) {
+  // Two files in all: the export and its folder's own entry leave no room for a sibling.
+  test_support::SmallTmpfs device(1024, 2);
+  if (!device.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const auto target = device.path() / "export.quorath";
+  ASSERT_TRUE(write_file(target, std::string_view("old contents")));
+  ASSERT_TRUE(replace_file(target, "new"));
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(names_in(device.path()), std::vector<std::string>{"export.quorath"});
+}
+
+TEST(FileIo, AListingTheSystemBreaksOffIsAnErrorNotAShorterList) {
+  TempFolder folder;
+  std::ofstream(folder.path() / "a.json") << "1";
+  // A descriptor that only names the folder: every read of its entries fails.
+  const int named_only = ::open(folder.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(named_only, 0);
+  auto listed = list_folder(named_only);
+  ASSERT_FALSE(listed);
+  EXPECT_EQ(listed.error().text, "Bad file descriptor (os error 9)");
+  EXPECT_EQ(list_folder(folder.path()).value(), std::vector<std::string>{"a.json"});
 }
 
 TEST(AppDataFolder, FollowsXdgDataHomeThenHome) {

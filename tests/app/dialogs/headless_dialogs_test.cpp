@@ -9,10 +9,12 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/json_value.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/small_tmpfs.hpp"
 
 namespace quorath {
 namespace {
@@ -255,6 +257,86 @@ TEST_F(HeadlessDialogs, ImportAnswersAnyOneJsonDocumentAndRefusesTheRest) {
               R"({"id":)" + std::to_string(id) + "," + c.answer + "}")
         << c.file;
   }
+}
+
+TEST_F(HeadlessDialogs, ImportRefusesDeepHugeOutOfRangeAndNonRegularFilesWithAClearText) {
+  write_whole(chosen("deep.quorath"), std::string(70'000, '[') + std::string(70'000, ']'));
+  write_whole(chosen("huge.quorath"), "[" + std::string((16 << 20) - 1, ' ') + "]");
+  write_whole(chosen("fits.quorath"), "[" + std::string((16 << 20) - 2, ' ') + "]");
+  write_whole(chosen("range.quorath"), R"({"x":1e999})");
+  write_whole(chosen("nul.quorath"), std::string("{\"a\":1}\0garbage", 15));
+  ASSERT_EQ(::mkfifo(chosen("pipe.quorath").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(chosen("pipe.triggers").c_str(), 0600), 0);
+  struct Case {
+    const char* command;
+    const char* file;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"import_pick", "deep.quorath",
+       R"("err":"not an Quorath Client export: recursion limit exceeded at line 1 column 132")"},
+      {"import_pick", "huge.quorath", R"("err":"the file is larger than 16 MiB")"},
+      {"import_pick", "fits.quorath", R"("ok":[])"},
+      {"import_pick", "range.quorath",
+       R"("err":"not an Quorath Client export: number out of range at line 1 column 10")"},
+      {"import_pick", "nul.quorath",
+       R"("err":"not an Quorath Client export: trailing characters at line 1 column 8")"},
+      {"import_pick", "pipe.quorath", R"("err":"not a regular file")"},
+      {"list_import", "pipe.triggers", R"("err":"not a regular file")"},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    ++id;
+    EXPECT_EQ(through_dialog(id, c.command, JsonValue::object(), chosen(c.file).string()),
+              R"({"id":)" + std::to_string(id) + "," + c.answer + "}")
+        << c.file;
+  }
+}
+
+TEST_F(HeadlessDialogs, AnExportGrowsWithItsMapsNotWithTheSquareOfTheirDepth) {
+  // 16 KB nested 8,000 deep: written indented, it would take 2 bytes per level on every line.
+  write_whole(data() / "maps" / "deep" / "Hero.json", std::string(8'000, '[') + std::string(8'000, ']'));
+  // The deepest map that can be stored goes out and comes back.
+  const std::string deepest = std::string(128, '[') + std::string(128, ']');
+  write_whole(data() / "maps" / "arena" / "Hero.json", deepest);
+  const std::string written = chosen("all.quorath").string();
+  fs::create_directories(m_root / "chosen");
+  EXPECT_EQ(through_dialog(1, "export_all",
+                           {{"export", {{"sections", JsonValue::object()}}}, {"fileName", "a"}}, written),
+            R"({"id":1,"ok":)" + JsonValue(written).dump() + "}");
+  EXPECT_LT(fs::file_size(written), 64U * 1024);
+  const std::string imported = through_dialog(2, "import_pick", JsonValue::object(), written);
+  EXPECT_EQ(imported, R"({"id":2,"ok":{"sections":{"maps":{"arena/Hero":)" + deepest + "}}}}");
+}
+
+TEST_F(HeadlessDialogs, OnAFullDiskAnExportKeepsTheOldFileByteForByte) {
+  test_support::SmallTmpfs device(1024);
+  if (!device.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const fs::path target = device.path() / "settings.quorath";
+  const std::string old(700 * 1024, 'o');
+  write_whole(target, old);
+  ::chmod(target.c_str(), 0600);
+  const JsonValue large = {{"sections", {{"notes", std::string(1100 * 1024, 'n')}}}};
+  EXPECT_EQ(through_dialog(1, "export_all", {{"export", large}, {"fileName", "s"}}, target.string()),
+            R"~({"id":1,"err":"No space left on device (os error 28)"})~");
+  EXPECT_EQ(read_whole(target), old);
+  EXPECT_EQ(through_dialog(2, "list_export", {{"data", std::vector<int>(1100 * 1024, 65)}, {"fileName", "s"}},
+                           target.string()),
+            R"~({"id":2,"err":"No space left on device (os error 28)"})~");
+  EXPECT_EQ(read_whole(target), old);
+  EXPECT_EQ(tree(device.path()), std::set<fs::path>{target});
+
+  // Too little room for a second copy, enough for the new contents in place.
+  const JsonValue fits = {{"sections", {{"notes", std::string(800 * 1024, 'n')}}}};
+  EXPECT_EQ(through_dialog(3, "export_all", {{"export", fits}, {"fileName", "s"}}, target.string()),
+            R"({"id":3,"ok":)" + JsonValue(target.string()).dump() + "}");
+  JsonValue exported = fits;
+  exported["sections"]["maps"] = JsonValue::object();
+  EXPECT_EQ(read_whole(target), exported.dump(2));
+  EXPECT_EQ(tree(device.path()), std::set<fs::path>{target});
+  struct stat info {};
+  ASSERT_EQ(::stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600U);
 }
 
 TEST_F(HeadlessDialogs, ASoundIsAnsweredByItsPathWithoutBeingOpened) {

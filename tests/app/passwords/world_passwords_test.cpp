@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "app/connection/connection_manager.hpp"
 #include "app/dispatch/dispatch.hpp"
@@ -77,6 +79,52 @@ TEST(WithSecretService, EmptyWorldIdNeverReachesTheKeychain) {
   EXPECT_EQ(stored_world_password(""), std::nullopt);
 }
 
+TEST(WithSecretService, AWorldIdHoldingANulIsRefusedAndTouchesNoOtherWorld) {
+  const std::string with_nul("Arena\0zzz", 9);
+  const CommandAnswer refused = CommandAnswer::error("Attribute account: cannot hold a NUL byte is invalid");
+  EXPECT_EQ(run("set_world_password", {{"worldId", "Arena"}, {"password", "mine"}}), CommandAnswer::null());
+  EXPECT_EQ(run("set_world_password", {{"worldId", with_nul}, {"password", "theirs"}}), refused);
+  EXPECT_EQ(run("set_world_password", {{"worldId", with_nul}}), refused);
+  EXPECT_EQ(run("has_world_password", {{"worldId", with_nul}}), no);
+  EXPECT_EQ(stored_world_password(with_nul), std::nullopt);
+  EXPECT_EQ(stored_world_password("Arena"), "mine");
+  EXPECT_EQ(run("set_world_password", {{"worldId", "Arena"}}), CommandAnswer::null());
+}
+
+TEST(WithSecretService, MixedPasswordCallsAreAnsweredInTheOrderOfTheirCalls) {
+  testing::FakeBridge page; // one sink sees every answer in the order it arrives
+  std::vector<CommandAnswer> expected;
+  const CommandAnswer missing =
+      CommandAnswer::error("command `has_world_password` is missing required key `worldId`");
+  for (int i = 0; i < 200; ++i) {
+    switch (i % 4) {
+      case 0:
+        ASSERT_TRUE(dispatch_command(
+            page.call("set_world_password", JsonValue{{"worldId", "Order"}, {"password", "p"}})));
+        expected.push_back(CommandAnswer::null());
+        break;
+      case 1:
+        ASSERT_TRUE(dispatch_command(page.call("has_world_password", JsonValue{{"worldId", "Order"}})));
+        expected.push_back(yes);
+        break;
+      case 2:
+        ASSERT_TRUE(dispatch_command(page.call("has_world_password", JsonValue::object())));
+        expected.push_back(missing);
+        break;
+      default:
+        ASSERT_TRUE(dispatch_command(page.call("set_world_password", JsonValue{{"worldId", "Order"}})));
+        expected.push_back(CommandAnswer::null());
+        break;
+    }
+  }
+  std::vector<CommandAnswer> answers;
+  for (int wait = 0; wait < 6000 && answers.size() < expected.size(); ++wait) {
+    answers = page.recorder->answers();
+    if (answers.size() < expected.size()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(answers, expected);
+}
+
 TEST(WithSecretService, ArgumentErrorsTouchNothing) {
   EXPECT_EQ(run("set_world_password", {{"password", "x"}}),
             CommandAnswer::error("command `set_world_password` is missing required key `worldId`"));
@@ -108,26 +156,26 @@ TEST(WithSecretService, ASlowKeychainNeverHoldsTheThreadThatDeliversPageCalls) {
                                                                  {"worldId", "Slow"},
                                                                  {"username", "bob"},
                                                                  {"onEvent", "channel:1"}})));
-  // Every call has returned: the next one is served at once, argument refusals too, and connect
-  // has its id while the keychain still waits.
+  // Every call has returned: the thread that delivers page calls is free and the connection is
+  // under way. The answers keep the order of the calls, so those after the keychain's wait
+  // their turn, an argument refusal of a keychain call included.
   ASSERT_TRUE(dispatch_command(other.call("is_dev_build")));
-  EXPECT_EQ(other.recorder->answers(), std::vector{no});
   ASSERT_TRUE(dispatch_command(refused.call("has_world_password", JsonValue::object())));
-  EXPECT_EQ(
-      refused.recorder->answers(),
-      std::vector{CommandAnswer::error("command `has_world_password` is missing required key `worldId`")});
-  const auto id = connect.recorder->answers();
-  ASSERT_EQ(id.size(), 1U);
-  EXPECT_TRUE(store.recorder->answers().empty());
-  EXPECT_TRUE(ask.recorder->answers().empty());
+  for (auto* waiting : {&store, &ask, &connect, &other, &refused})
+    EXPECT_TRUE(waiting->recorder->answers().empty());
 
   // Once the keychain answers, the calls are served in the order they came: the question sees
   // the stored password, and so does the connection's login.
   unlock.set_value();
   EXPECT_EQ(store.recorder->wait_for_answer(), CommandAnswer::null());
   EXPECT_EQ(ask.recorder->wait_for_answer(), yes);
+  const auto id = connect.recorder->wait_for_answer();
+  ASSERT_TRUE(id);
+  EXPECT_EQ(other.recorder->wait_for_answer(), no);
+  EXPECT_EQ(refused.recorder->wait_for_answer(),
+            CommandAnswer::error("command `has_world_password` is missing required key `worldId`"));
   EXPECT_TRUE((*server)->wait_received(bytes_of("bob\r\npw\r\n")));
-  ASSERT_TRUE(dispatch_command(connect.call("disconnect", JsonValue{{"id", JsonValue::parse(id[0].text)}})));
+  ASSERT_TRUE(dispatch_command(connect.call("disconnect", JsonValue{{"id", JsonValue::parse(id->text)}})));
   wait_for_connection_tasks();
   EXPECT_EQ(connect.recorder->ended(), std::vector<std::uint64_t>{1});
   EXPECT_EQ(run("set_world_password", {{"worldId", "Slow"}}), CommandAnswer::null());

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "app/dispatch/dispatch.hpp"
 #include "app/userdata/user_data_files.hpp"
@@ -29,6 +32,8 @@ class UserDataFiles : public ::testing::Test {
     bridge.shell = m_bridge.shell;
     bridge.page = std::make_shared<testing::FakePage>(bridge.shell, bridge.recorder);
     EXPECT_TRUE(dispatch_command(bridge.call(command, JsonValue::parse(payload)))) << command;
+    // The files' lane answers after the dispatcher has returned.
+    (void)bridge.recorder->wait_for_answer();
     auto answers = bridge.recorder->answers();
     EXPECT_EQ(answers.size(), 1U) << command;
     return answers.empty() ? CommandAnswer::none() : answers[0];
@@ -198,6 +203,138 @@ TEST_F(UserDataFiles, FontsFolderIsCreatedAndAnsweredTheSameEachTime) {
   EXPECT_EQ(run("fonts_dir"), expected);
   EXPECT_TRUE(fs::is_directory(m_data / "fonts"));
   EXPECT_EQ(run("fonts_dir"), expected);
+}
+
+TEST_F(UserDataFiles, StoredDocumentsTooDeepOrOutOfRangeAnswerAClearError) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::string(200'000, '[') + std::string(200'000, ']'),
+       "recursion limit exceeded at line 1 column 129"},
+      {"{\n  \"volume\": 1e999\n}", "number out of range at line 2 column 17"},
+      {"[-1e400]", "number out of range at line 1 column 7"},
+      {std::string("{\"a\":1}\0garbage", 15), "trailing characters at line 1 column 8"},
+  };
+  for (const auto& c : cases) {
+    write(m_data / "settings.json", c.bytes);
+    EXPECT_EQ(run("load_settings"), CommandAnswer::error(c.expected)) << c.bytes.substr(0, 20);
+    write(m_data / "triggers.json", c.bytes);
+    EXPECT_EQ(run("load_triggers"), CommandAnswer::error(c.expected)) << c.bytes.substr(0, 20);
+    write(m_data / "maps" / "arena" / "Hero.json", c.bytes);
+    EXPECT_EQ(run("load_map", R"({"world":"arena","character":"Hero"})"), CommandAnswer::error(c.expected))
+        << c.bytes.substr(0, 20);
+  }
+}
+
+TEST_F(UserDataFiles, APlantedTemporaryLinkDoesNotRedirectTheSave) {
+  fs::create_directories(m_data / "maps" / "arena");
+  write(m_root / "elsewhere", "not the client's");
+  fs::create_symlink(m_root / "elsewhere", m_data / "settings.json.tmp");
+  fs::create_symlink(m_root / "elsewhere", m_data / "maps" / "arena" / "Hero.json.tmp");
+  EXPECT_EQ(run("save_settings", R"({"settings":{"a":1}})"), CommandAnswer::null());
+  EXPECT_EQ(run("save_map", R"({"world":"arena","character":"Hero","map":[1]})"), CommandAnswer::null());
+  EXPECT_EQ(contents(m_root / "elsewhere"), "not the client's");
+  EXPECT_FALSE(fs::is_symlink(m_data / "settings.json"));
+  EXPECT_EQ(contents(m_data / "settings.json"), "{\n  \"a\": 1\n}");
+  EXPECT_EQ(contents(m_data / "maps" / "arena" / "Hero.json"), "[1]");
+}
+
+TEST_F(UserDataFiles, AWorldFolderThatIsALinkIsNotFollowed) {
+  fs::create_directories(m_root / "outside");
+  fs::create_directories(m_data / "maps");
+  fs::create_directory_symlink(m_root / "outside", m_data / "maps" / "arena");
+  write(m_root / "outside" / "Hero.json", "[\"outside\"]");
+  const CommandAnswer refused = CommandAnswer::error("Too many levels of symbolic links (os error 40)");
+  EXPECT_EQ(run("save_map", R"({"world":"arena","character":"Hero","map":[1]})"), refused);
+  EXPECT_EQ(run("load_map", R"({"world":"arena","character":"Hero"})"), refused);
+  EXPECT_EQ(run("delete_map", R"({"world":"arena","character":"Hero"})"), refused);
+  EXPECT_EQ(contents(m_root / "outside" / "Hero.json"), "[\"outside\"]");
+  EXPECT_EQ(fs::directory_iterator(m_root / "outside")->path().filename(), "Hero.json");
+}
+
+TEST_F(UserDataFiles, SoundPathsHoldingANulAndFilesThatAreNotRegularAreRefused) {
+  write(m_root / "passwd", "root:x:0:0");
+  const std::string through_nul = (m_root / "passwd").string() + std::string("\0.wav", 5);
+  EXPECT_EQ(run("read_sound", JsonValue{{"path", through_nul}}.dump()),
+            CommandAnswer::error("file name contained an unexpected NUL byte"));
+  // No writer ever comes: the read must not wait for one.
+  const fs::path pipe = m_root / "bell.wav";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(run("read_sound", JsonValue{{"path", pipe.string()}}.dump()),
+            CommandAnswer::error("not a regular file"));
+  fs::create_directories(m_root / "folder.ogg");
+  EXPECT_EQ(run("read_sound", JsonValue{{"path", (m_root / "folder.ogg").string()}}.dump()),
+            CommandAnswer::error("Is a directory (os error 21)"));
+}
+
+// A disk that stalls (a slow or sleeping drive, a busy network mount) holds the files' lane the
+// way this job does: the thread that delivers page calls goes on, and the file commands answer
+// once the disk does, in the order of their calls, argument refusals included.
+TEST_F(UserDataFiles, AStalledDiskNeverHoldsTheThreadThatDeliversPageCalls) {
+  std::promise<void> disk;
+  user_files_lane().post([stalled = disk.get_future().share()] { stalled.wait(); });
+  std::vector<testing::FakeBridge> calls(6);
+  for (auto& call : calls) {
+    call.shell = m_bridge.shell;
+    call.page = std::make_shared<testing::FakePage>(call.shell, call.recorder);
+  }
+  const std::pair<const char*, const char*> sent[] = {
+      {"save_settings", R"({"settings":{"n":1}})"},
+      {"load_settings", "{}"},
+      {"save_map", R"({"world":"arena","character":"Hero"})"},
+      {"save_map", R"({"world":"arena","character":"Hero","map":[2]})"},
+      {"load_map", R"({"world":"arena","character":"Hero"})"},
+      {"is_dev_build", "{}"},
+  };
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    ASSERT_TRUE(dispatch_command(calls[i].call(sent[i].first, JsonValue::parse(sent[i].second))));
+  // Every call has returned; the answers wait for the disk, the one that needs no file too,
+  // since calls that run at once are answered in the order they came.
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_TRUE(calls[i].recorder->answers().empty()) << sent[i].first;
+  EXPECT_FALSE(fs::exists(m_data / "settings.json"));
+
+  disk.set_value();
+  const CommandAnswer expected[] = {
+      CommandAnswer::null(),
+      CommandAnswer::json_text(R"({"n":1})"),
+      CommandAnswer::error("command `save_map` is missing required key `map`"),
+      CommandAnswer::null(),
+      CommandAnswer::json_text("[2]"),
+      CommandAnswer::json_text("false"),
+  };
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i].recorder->wait_for_answer(), expected[i]) << sent[i].first;
+}
+
+TEST_F(UserDataFiles, FileCommandsAreAnsweredInTheOrderOfTheirCalls) {
+  // Answers may come from another thread; one sink records their order across all calls.
+  testing::FakeBridge shared;
+  shared.shell = m_bridge.shell;
+  shared.page = std::make_shared<testing::FakePage>(shared.shell, shared.recorder);
+  constexpr int rounds = 300;
+  for (int i = 0; i < rounds; ++i) {
+    ASSERT_TRUE(dispatch_command(
+        shared.call("save_map", JsonValue{{"world", "arena"}, {"character", "Hero"}, {"map", i}})));
+    ASSERT_TRUE(dispatch_command(
+        shared.call("load_map", i % 7 == 0 ? JsonValue::object()
+                                           : JsonValue{{"world", "arena"}, {"character", "Hero"}})));
+  }
+  std::vector<CommandAnswer> answers;
+  for (int wait = 0; wait < 3000 && answers.size() < 2 * rounds; ++wait) {
+    answers = shared.recorder->answers();
+    if (answers.size() < 2 * rounds) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(answers.size(), std::size_t{2 * rounds});
+  for (int i = 0; i < rounds; ++i) {
+    EXPECT_EQ(answers[2 * i], CommandAnswer::null()) << i;
+    EXPECT_EQ(answers[2 * i + 1],
+              i % 7 == 0 ? CommandAnswer::error("command `load_map` is missing required key `world`")
+                         : CommandAnswer::json_text(std::to_string(i)))
+        << i;
+  }
 }
 
 TEST(TempJsonPath, ReplacesTheLastExtension) {
