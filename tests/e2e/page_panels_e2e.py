@@ -307,6 +307,33 @@ def test_chat_tabs_fill_and_the_chat_window_opens_beside_the_main_window(program
         server.close()
 
 
+def test_a_hidden_chat_comes_back_from_the_menu_and_its_window_opens_without_room_beside(program):
+    with Desktop(program) as desktop:
+        session = desktop.start()
+        main = session.call("GET", "/window")
+        screen = session.script("return [screen.availWidth, screen.availHeight];")
+        session.set_window_rect(x=0, y=0, width=screen[0], height=min(screen[1], 800))
+        session.call("POST", f"/element/{find_element(session, '[data-panel=chat] .panel-hide')}/click")
+        wait_until(lambda: session.script("return document.querySelector('[data-panel=chat]') === null;"), "the chat hidden")
+        session.call("POST", f"/element/{find_element(session, '#window-menu')}/click")
+        entry = wait_until(lambda: session.script(
+            "return [...document.querySelectorAll('.menu-list [role^=menuitem]')].find(e => e.textContent.includes('Chat panel'))"
+            " ? true : null;"), "a Chat panel entry in the menu")
+        check(entry, "the menu offers the chat panel")
+        session.script("[...document.querySelectorAll('.menu-list [role^=menuitem]')]"
+                       ".find(e => e.textContent.includes('Chat panel')).click();")
+        wait_until(lambda: session.script("return document.querySelector('[data-panel=chat]') !== null;"), "the chat back")
+
+        # No room beside a window as wide as the screen: the chat window opens over its edge.
+        session.call("POST", f"/element/{find_element(session, '#open-chat')}/click")
+        chat = wait_until(lambda: [h for h in session.handles() if h != main], "the chat window")[0]
+        status = session.script("return document.getElementById('status').textContent;")
+        check("chat" not in status, f"the status line says {status!r}")
+        session.switch_to(chat)
+        rect = session.window_rect()
+        check(0 <= rect["x"] and rect["x"] + rect["width"] <= screen[0], f"the chat window on the screen: {rect}")
+
+
 def test_ctrl_shift_n_opens_a_second_main_window(program):
     with Desktop(program) as desktop:
         session = desktop.start()

@@ -1,5 +1,7 @@
 // The list side of an editor: one row per item with its own on/off switch.
 
+import { runs } from "./document";
+
 export function ItemList<T extends { id: string; enabled: boolean; group: string }>(props: {
   label: string;
   items: readonly T[];
@@ -15,12 +17,12 @@ export function ItemList<T extends { id: string; enabled: boolean; group: string
     <ul class="item-list" aria-label={props.label}>
       {props.items.length === 0 && <li class="empty">none yet</li>}
       {props.items.map((item) => {
-        const groupOff = item.group !== "" && props.disabledGroups.includes(item.group);
+        const groupOff = props.disabledGroups.includes(item.group);
         return (
         <li key={item.id} class={item.id === props.selected ? "selected" : undefined}>
           <input
             type="checkbox"
-            checked={item.enabled && !groupOff}
+            checked={runs(item, props.disabledGroups)}
             disabled={groupOff}
             title={groupOff ? `off with its group ${item.group}` : undefined}
             aria-label={groupOff ? `${props.title(item)}: off with its group ${item.group}` : `${props.title(item)} enabled`}

@@ -14,6 +14,11 @@ export interface AutomationDocument {
   [member: string]: unknown;
 }
 
+/** Whether a trigger or alias runs: its own switch is on and its group is not switched off. */
+export function runs(item: { enabled: boolean; group: string }, disabledGroups: readonly string[]): boolean {
+  return item.enabled && !disabledGroups.includes(item.group);
+}
+
 export function emptyAutomation(): AutomationDocument {
   return { version: AUTOMATION_VERSION, triggers: [], aliases: [], disabledGroups: [] };
 }

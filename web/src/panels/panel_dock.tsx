@@ -6,7 +6,7 @@ import { useEffect, useState } from "preact/hooks";
 import type { GmcpHub } from "../gmcp/dispatch";
 import type { GameState } from "../gmcp/game_state";
 import { MenuButton, type MenuEntry } from "../ui/menu";
-import { SHORTCUTS } from "../ui/shortcuts";
+import { SHORTCUTS, withShortcut } from "../ui/shortcuts";
 import { AffectsPanel } from "./affects_panel";
 import { MAX_WIDTH, MIN_WIDTH, PANEL_IDS, PANEL_TITLES, clamp, type Layout, type PanelId } from "./layout";
 import type { LayoutStore } from "./layout_store";
@@ -132,7 +132,7 @@ export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProp
       />
       <div class="dock-column">
         <div class="dock-bar">
-          <MenuButton id="window-menu" label="☰ Menu" entries={entries} />
+          <MenuButton id="window-menu" label="☰ Menu" title={withShortcut("Menu", "menu")} entries={entries} />
         </div>
         {top?.()}
         <div class="dock-panels">

@@ -14,7 +14,7 @@ export interface MenuItem {
 
 export type MenuEntry = MenuItem | "separator";
 
-export function MenuButton({ label, entries, id }: { label: string; entries: MenuEntry[]; id: string }) {
+export function MenuButton({ label, entries, id, title }: { label: string; entries: MenuEntry[]; id: string; title?: string }) {
   const [open, setOpen] = useState(false);
   const list = useRef<HTMLUListElement>(null);
   const button = useRef<HTMLButtonElement>(null);
@@ -55,6 +55,7 @@ export function MenuButton({ label, entries, id }: { label: string; entries: Men
         type="button"
         ref={button}
         id={id}
+        title={title}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen(!open)}
