@@ -334,6 +334,43 @@ def test_a_hidden_chat_comes_back_from_the_menu_and_its_window_opens_without_roo
         check(0 <= rect["x"] and rect["x"] + rect["width"] <= screen[0], f"the chat window on the screen: {rect}")
 
 
+def test_every_screen_is_reached_from_the_keyboard(program):
+    with Desktop(program) as desktop:
+        session = desktop.start()
+        active = "const a = document.activeElement; return a ? (a.id || a.getAttribute('role') || a.tagName) : null;"
+        dialog = "const d = document.querySelector('dialog[open] h2'); return d ? d.textContent : null;"
+
+        def keys(text, selector=None):
+            target = selector or "document.activeElement"
+            element = session.script(f"return {target};") if selector is None else find_element(session, selector)
+            if selector is None:
+                element = list(element.values())[0]
+            session.call("POST", f"/element/{element}/value", {"text": text})
+
+        wait_until(lambda: session.script("return !!document.querySelector('#window-menu');"), "the panels")
+        session.script("document.getElementById('input').focus();")
+        keys("\ue00c")  # Escape: out of the command line, onto the game view
+        wait_until(lambda: session.script(active) == "output", "the game view focused")
+        keys("\ue00c")  # and back
+        wait_until(lambda: session.script(active) == "input", "the command line focused again")
+        for shortcut, title in (("\ue009,\ue000", "Settings"), ("\ue009\ue008A\ue000", "Triggers and aliases")):
+            keys(shortcut)
+            shown = wait_until(lambda: session.script(dialog), f"the {title} screen")
+            check(title in shown, f"{shortcut!r} opened {shown!r}")
+            session.call("POST", f"/element/{find_element(session, 'dialog .close')}/click")
+            wait_until(lambda: session.script(active) == "input", "the focus back on the command line")
+        keys("\ue03a")  # F10: the menu, with the focus on its first entry
+        wait_until(lambda: session.script(active) in ("menuitem", "menuitemcheckbox"), "the menu open")
+        keys("\ue00c")
+        wait_until(lambda: session.script(active) == "window-menu", "the menu closed onto its button")
+        session.script("document.getElementById('input').focus();")
+        keys("\ue004")  # Tab on an empty command line moves on
+        wait_until(lambda: session.script(active) != "input", "Tab leaving the command line")
+        ring = session.script("const s = getComputedStyle(document.activeElement);"
+                              "return [document.activeElement.className, s.outlineStyle, s.backgroundColor];")
+        check(ring[1] != "none" or ring[2] not in ("rgba(0, 0, 0, 0)", "transparent"), f"a focus ring on what Tab reached: {ring}")
+
+
 def test_ctrl_shift_n_opens_a_second_main_window(program):
     with Desktop(program) as desktop:
         session = desktop.start()

@@ -297,11 +297,14 @@ async function start(bridge: QuorathBridge): Promise<void> {
 
 /**
  * Escape in the command line moves the focus to the game view, from where Tab reaches the rest of
- * the page; Escape anywhere else that nothing else took brings it back to the command line.
+ * the page; Escape in the game view, or anywhere else that nothing else took it, brings the focus
+ * back to the command line.
  */
 function onEscape(event: KeyboardEvent): void {
-  if (event.key !== "Escape" || event.defaultPrevented || event.ctrlKey || event.altKey || event.metaKey) return;
+  if (event.key !== "Escape" || event.ctrlKey || event.altKey || event.metaKey) return;
   const target = event.target instanceof Element ? event.target : null;
+  // The game view's own Escape ends its line-by-line reading; the focus then goes back as well.
+  if (event.defaultPrevented && !output.contains(target)) return;
   if (target === input.element) {
     event.preventDefault();
     output.focus();
