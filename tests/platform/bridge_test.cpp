@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/bridge/answer_order.hpp"
 #include "platform/bridge/argument_reader.hpp"
 #include "platform/bridge/json_errors.hpp"
 #include "tests/app/bridge_support/fake_bridge.hpp"
@@ -127,6 +128,24 @@ TEST(ArgumentReader, RawBytesPayloadRefusesEveryKey) {
     CommandCall call = bridge.call("cmd", RawBytes{1, 2, 3});
     EXPECT_EQ(read(ArgumentReader(call), kind, "k"), refused) << kind;
   }
+}
+
+TEST(AnswerOrder, AnAnswerReadyEarlyWaitsForTheAnswersOfTheCallsBeforeIt) {
+  AnswerOrder order;
+  std::vector<int> delivered;
+  const auto first = order.take_turn();
+  const auto second = order.take_turn();
+  const auto third = order.take_turn();
+  order.deliver_in_turn(third, [&] { delivered.push_back(3); });
+  order.deliver_in_turn(second, [&] { delivered.push_back(2); });
+  EXPECT_TRUE(delivered.empty());
+  // The head's answer, from another thread as a lane gives it, lets the waiting ones go in turn.
+  std::thread lane([&] { order.deliver_in_turn(first, [&] { delivered.push_back(1); }); });
+  lane.join();
+  EXPECT_EQ(delivered, (std::vector{1, 2, 3}));
+  // With nothing before it, an answer goes at once.
+  order.deliver_in_turn(order.take_turn(), [&] { delivered.push_back(4); });
+  EXPECT_EQ(delivered.size(), 4U);
 }
 
 TEST(ArgumentReader, AChannelOfACallThatNoPageMadeIsRefused) {
