@@ -7,6 +7,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
+#include <exception>
 #include <type_traits>
 #include <variant>
 
@@ -306,7 +307,13 @@ asio::awaitable<void> run_connection(ConnectionStart start) {
         Session session = new_session(start.config);
         if (login) set_login(session, std::move(*login));
         MessageSender sender(*start.channel, start.unread);
-        reason = co_await serve(*socket, session, start.commands, sender);
+        // A failure inside the session (out of memory on a hostile stream) ends this connection
+        // alone, with its reason, and still removes its entry.
+        try {
+          reason = co_await serve(*socket, session, start.commands, sender);
+        } catch (const std::exception& error) {
+          reason = std::string("the connection failed: ") + error.what();
+        }
       }
     }
     // The session, the buffer and the socket are released here, before anyone hears of the end.

@@ -38,16 +38,17 @@ Runtime& Runtime::instance() {
 }
 
 void spawn_detached(asio::awaitable<void> task) {
+  // A task that fails ends alone, with a line on standard error: the program and every other
+  // task (the other connections among them) go on.
   asio::co_spawn(Runtime::instance().task_executor(), std::move(task), [](std::exception_ptr error) {
     if (!error) return;
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "fatal: a runtime task failed: %s\n", e.what());
+      std::fprintf(stderr, "a runtime task failed: %s\n", e.what());
     } catch (...) {
-      std::fprintf(stderr, "fatal: a runtime task failed\n");
+      std::fprintf(stderr, "a runtime task failed\n");
     }
-    std::abort();
   });
 }
 

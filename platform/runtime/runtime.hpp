@@ -56,7 +56,7 @@ class Runtime {
 };
 
 // Starts a task on the runtime's workers on a strand of its own and forgets it. An exception
-// that escapes a task is an impossible state: it stops the program with a message.
+// that escapes a task ends that task alone, with a line on standard error.
 void spawn_detached(asio::awaitable<void> task);
 
 // Runs `work` on the blocking pool and resumes the awaiting task with its result once it is done;

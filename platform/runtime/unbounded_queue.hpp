@@ -37,11 +37,15 @@ struct QueueState {
   // What the waiter waits for: any item when empty, otherwise an item this accepts.
   std::move_only_function<bool(const T&)> wanted;
 
-  // Called with the mutex held; hands the waiter out so it is resumed after unlocking.
-  std::move_only_function<void(std::error_code)> take_waiter_if_ready() {
+  // Called with the mutex held; hands the waiter out so it is resumed after unlocking. Only the
+  // items from `first_new` on are looked at: those before it were looked at when they came, so
+  // that a wait held across many sends costs one look per item, not one per item and send.
+  std::move_only_function<void(std::error_code)> take_waiter_if_ready(std::size_t first_new = 0) {
     if (!waiter) return {};
     const bool has_wanted =
-        wanted ? std::ranges::any_of(items, [this](const T& item) { return wanted(item); }) : !items.empty();
+        wanted ? std::any_of(items.begin() + static_cast<std::ptrdiff_t>(std::min(first_new, items.size())),
+                             items.end(), [this](const T& item) { return wanted(item); })
+               : !items.empty();
     if (has_wanted || senders == 0 || receiver_closed) {
       wanted = nullptr;
       return std::exchange(waiter, nullptr);
@@ -86,7 +90,7 @@ class QueueSender {
       std::lock_guard lock(m_state->mutex);
       if (m_state->receiver_closed) return false;
       m_state->items.push_back(std::move(item));
-      waiter = m_state->take_waiter_if_ready();
+      waiter = m_state->take_waiter_if_ready(m_state->items.size() - 1);
     }
     if (waiter) waiter(std::error_code{});
     return true;
@@ -107,7 +111,8 @@ class QueueSender {
     {
       std::lock_guard lock(state->mutex);
       --state->senders;
-      waiter = state->take_waiter_if_ready();
+      // Nothing new is queued: only the end of the senders can make the waiter ready.
+      waiter = state->take_waiter_if_ready(state->items.size());
     }
     if (waiter) waiter(std::error_code{});
   }

@@ -223,6 +223,42 @@ TEST(UnboundedQueue, WaitForAnyLooksPastOtherItems) {
   EXPECT_EQ(woke_for_wanted, FirstOfTwo::Second);
 }
 
+// A wait for a wanted item looks at each item once, however many come while it waits: a
+// connection waiting for a Disconnect during a long write must not rescan its whole queue at
+// every queued line.
+TEST(UnboundedQueue, WaitForAnyLooksAtEachItemOnce) {
+  const std::size_t looks = block_on([]() -> asio::awaitable<std::size_t> {
+    auto executor = co_await asio::this_coro::executor;
+    auto [sender, receiver] = make_unbounded_queue<int>();
+    auto counted = std::make_shared<std::size_t>(0);
+    auto negative = [counted](const int& item) {
+      ++*counted;
+      return item < 0;
+    };
+    asio::steady_timer later(executor, 50ms);
+    auto waiting = [&]() -> asio::awaitable<void> {
+      co_await wait_first_of_two(receiver.wait_for_any(negative), timer_wait(later));
+    };
+    auto sending = [&]() -> asio::awaitable<void> {
+      for (int i = 0; i < 1000; ++i) sender.send(i);
+      co_return;
+    };
+    using namespace asio::experimental::awaitable_operators;
+    co_await (waiting() && sending());
+    co_return *counted;
+  }());
+  EXPECT_LE(looks, 1000U);
+}
+
+// A task that fails ends alone: the runtime and later tasks go on.
+TEST(Runtime, AFailedTaskEndsAlone) {
+  spawn_detached([]() -> asio::awaitable<void> {
+    throw std::runtime_error("a task that fails");
+    co_return;
+  }());
+  EXPECT_EQ(block_on([]() -> asio::awaitable<int> { co_return 7; }()), 7);
+}
+
 // A closed queue ends the wait whatever it holds.
 TEST(UnboundedQueue, WaitForAnyEndsWhenTheSendersAreGone) {
   const bool closed = block_on([]() -> asio::awaitable<bool> {
