@@ -26,6 +26,8 @@ const TASK_WINDOW_MS = 40;
  * during a flood waited a slice of work for each of its keys.
  */
 const KEY_HOLD_MS = 80;
+/** Keys held down (auto-repeat) hold the flood this long at most, then let one hold's time through. */
+const MOST_HOLD_MS = 1000;
 
 export class GameView {
   readonly terminal: TerminalView;
@@ -38,6 +40,7 @@ export class GameView {
   private workedBetweenFrames = false;
   private lastFrame = -Infinity;
   private heldUntil = -Infinity;
+  private holdStarted = -Infinity;
 
   constructor(host: HTMLElement, options: TerminalOptions) {
     this.terminal = new TerminalView(host, { ...options, warmUp: true });
@@ -87,7 +90,9 @@ export class GameView {
 
   /** A key came: the flood's work waits while keys keep coming, so that each is taken at once. */
   yieldToInput(): void {
-    this.heldUntil = performance.now() + KEY_HOLD_MS;
+    const now = performance.now();
+    if (now >= this.heldUntil + KEY_HOLD_MS) this.holdStarted = now;
+    if (now - this.holdStarted < MOST_HOLD_MS) this.heldUntil = now + KEY_HOLD_MS;
   }
 
   private get held(): boolean {
