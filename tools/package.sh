@@ -34,13 +34,16 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   (cd "$root" && cmake --preset release >/dev/null)
 fi
 settings="$build/release-settings.env"
-[[ -f $settings ]] || fail "$settings is missing: configure the build again"
-# QUORATH_VERSION, QUORATH_UPDATES_CONFIGURED, QUORATH_BUILD_DESKTOP
-source "$settings"
-if ((!test_key)) && [[ $QUORATH_UPDATES_CONFIGURED != 1 ]]; then
-  fail "this build has the placeholder update key or endpoint, so its clients could never update." \
-       "Configure it with -DQUORATH_UPDATE_PUBKEY and -DQUORATH_UPDATE_ENDPOINT (README, \"Releasing an update\")."
-fi
+# QUORATH_VERSION, QUORATH_UPDATES_CONFIGURED, QUORATH_BUILD_DESKTOP, as the build was configured.
+read_settings() {
+  [[ -f $settings ]] || fail "$settings is missing: configure the build again"
+  source "$settings"
+  if ((!test_key)) && [[ $QUORATH_UPDATES_CONFIGURED != 1 ]]; then
+    fail "this build has the placeholder update key or endpoint, so its clients could never update." \
+         "Configure it with -DQUORATH_UPDATE_PUBKEY and -DQUORATH_UPDATE_ENDPOINT (README, \"Releasing an update\")."
+  fi
+}
+read_settings
 
 programs=(quorath-client)
 targets=(quorath_client)
@@ -49,6 +52,8 @@ if [[ $QUORATH_BUILD_DESKTOP == ON ]]; then
   targets+=(quorath_client_desktop)
 fi
 cmake --build "$build" --target "${targets[@]}" >&2
+# The build configures itself again when CMakeLists.txt changed (a raised version): read anew.
+read_settings
 
 version=$QUORATH_VERSION
 top="quorath-client-$version"
