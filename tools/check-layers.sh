@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when code reaches against the direction of the layers: base at the bottom, then core and
 # glyphs beside each other (glyphs uses base only), then platform, then app (the page in web/
-# stands apart). A folder may include headers of the layers listed for it, and its CMake targets
+# stands apart, its folders depending one way, below). A folder may include headers of the layers listed for it, and its CMake targets
 # may link only libraries defined in those layers; inside platform/, the services and backends
 # keep an order of their own (below). Usage: check-layers.sh [tree] (default: this repository).
 set -euo pipefail
@@ -76,6 +76,38 @@ if [[ -d platform ]]; then
   done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
              '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^"]+"' platform |
              sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+fi
+
+# The page's folders (web/src/*/) depend one way: two folders that import each other cannot be
+# read, tested or moved apart. A test may import whatever it exercises together, so tests are not
+# counted; files directly in web/src/ (the page's entry and its shared bridge) are no folder.
+if [[ -d web/src ]]; then
+  declare -A page_import=()
+  while IFS=$'\t' read -r from to where; do
+    [[ -n ${page_import["$from $to"]+set} ]] || page_import["$from $to"]=$where
+  done < <(grep -rnE --include='*.ts' --include='*.tsx' --exclude='*.test.ts' --exclude='*.test.tsx' \
+             "(from|import)[[:space:]]*\(?[\"'][.][.]?/" web/src |
+             awk -F: '{
+               file = substr($1, length("web/src/") + 1)
+               parts = split(file, dir, "/")
+               if (parts < 2) next
+               match($0, /["'\''][.][.]?\/[^"'\'']+/)
+               spec = substr($0, RSTART + 1, RLENGTH - 1)
+               path = ""
+               for (i = 1; i < parts; i++) path = path dir[i] "/"
+               steps = split(path spec, step, "/")
+               depth = 0
+               for (i = 1; i <= steps; i++) {
+                 if (step[i] == "..") depth--
+                 else if (step[i] != "." && step[i] != "") resolved[++depth] = step[i]
+               }
+               if (depth >= 2 && resolved[1] != dir[1]) printf "%s\t%s\t%s:%s imports %s\n", dir[1], resolved[1], $1, $2, spec
+             }')
+  for pair in "${!page_import[@]}"; do
+    read -r from to <<<"$pair"
+    [[ $from < $to && -n ${page_import["$to $from"]+set} ]] || continue
+    refuse "web/src/$from and web/src/$to import each other: ${page_import[$pair]}; ${page_import["$to $from"]}"
+  done
 fi
 
 if ((failures > 0)); then

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the layer check on small trees: one that keeps the layers, and one with an include and a
-# link against them, which must fail naming exactly those.
+# Runs the layer check on small trees: one that keeps the layers, and one with an include, a link
+# and a page import against them, which must fail naming exactly those.
 set -euo pipefail
 check=$1
 tree=$(mktemp -d)
@@ -16,6 +16,12 @@ printf 'add_library(quorath_shell STATIC shell.cpp)\ntarget_link_libraries(quora
   >"$tree/platform/shell/CMakeLists.txt"
 printf '#include "platform/shell/shell.hpp"\n' >"$tree/platform/shell/shell.cpp"
 printf '#include "platform/runtime/runtime.hpp"\n' >"$tree/platform/bridge/bridge.cpp"
+# The page: automation uses settings, the entry both, and a test may reach across.
+mkdir -p "$tree"/web/src/{settings,automation}
+printf 'export const separator = ";";\n' >"$tree/web/src/settings/store.ts"
+printf 'import {\n  separator,\n} from "../settings/store";\n' >"$tree/web/src/automation/runtime.ts"
+printf 'import "./settings/store";\nimport { separator } from "./automation/runtime";\n' >"$tree/web/src/main.ts"
+printf 'import { separator } from "../automation/runtime";\n' >"$tree/web/src/settings/store.test.ts"
 
 if ! out=$(bash "$check" "$tree"); then
   echo "a tree that keeps the layers was refused:"
@@ -28,6 +34,7 @@ printf '#include "core/session.hpp"\n' >>"$tree/glyphs/engine.cpp"
 printf '  #  include "app/config/config.hpp"\n' >>"$tree/platform/shell/shell.cpp"
 printf 'target_link_libraries(quorath_shell PRIVATE\n  quorath_config)\n' >>"$tree/platform/shell/CMakeLists.txt"
 printf '#include "platform/gtk/page_window.hpp"\n' >>"$tree/platform/bridge/bridge.cpp"
+printf 'import type { Trigger } from "../automation/runtime";\n' >"$tree/web/src/settings/export.ts"
 if out=$(bash "$check" "$tree"); then
   echo "uses against the layers were let through"
   exit 1
@@ -37,7 +44,8 @@ against the layers: glyphs/engine.cpp:2 includes core/session.hpp
 against the layers: platform/shell/shell.cpp:2 includes app/config/config.hpp
 against the layers: platform/shell/CMakeLists.txt links quorath_config (defined in app/)
 against the layers: platform/bridge/bridge.cpp:2 includes platform/gtk/page_window.hpp (platform/bridge may use: runtime)
-5 use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
+against the layers: web/src/automation and web/src/settings import each other: web/src/automation/runtime.ts:3 imports ../settings/store; web/src/settings/export.ts:1 imports ../automation/runtime
+6 use(s) against the direction of the layers (base <- core, glyphs <- platform <- app)"
 if [[ $(sort <<<"$out") != $(sort <<<"$expected") ]]; then
   echo "unexpected report:"
   echo "$out"

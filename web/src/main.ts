@@ -4,28 +4,20 @@
 
 import "./style.css";
 import { MISSING_BRIDGE, errorText, findBridge, type QuorathBridge } from "./bridge";
-import { EventScanner, type MessageCursor } from "./event_scan";
-import { END, Inbox } from "./inbox";
-import { asConnectionEvent, type ConnectionEvent, type RoutedEvent, type SessionEvent } from "./events";
+import type { RoutedEvent, SessionEvent } from "./events";
 import { InputHistory } from "./input/history";
 import { InputLine } from "./input/input_line";
 import { HISTORY_LIMIT, type PageSettings } from "./settings/defaults";
 import { findPalette, shownColour } from "./settings/palettes";
-import { StatusLine, plainError, statusText, type ConnectionState } from "./status";
+import { StatusLine, plainError } from "./status";
 import { GameView } from "./view/game_view";
 import { DEFAULT_FAMILY, DEFAULT_SIZE_PX, bridgeGlyphs } from "./view/glyphs";
 import { openSearchBar } from "./view/search_bar";
 import { startScreens, type ClientScreens } from "./worlds/screens";
 import { startPanels, type PagePanels } from "./panels/page_panels";
+import { Session, type ConnectionStatus } from "./session/session";
 
 const DEFAULT_SCROLLBACK = 100_000;
-/**
- * Message text the page takes ahead of what it has shown (about four of a flood's messages): taking
- * in more at once kept a fresh page's frames waiting while it copied them.
- */
-const INBOX_CHARS = 1_000_000;
-/** Events read from a message in one step of a slice. */
-const PART_EVENTS = 1024;
 
 function byId<T extends HTMLElement>(id: string): T {
   const element = document.getElementById(id);
@@ -44,16 +36,7 @@ let view: GameView;
 let screens: ClientScreens;
 let input: InputLine;
 let panels: PagePanels | null = null;
-
-interface Connection {
-  id: number | null;
-  target: string;
-  state: ConnectionState;
-  /** The connection came up at some point. */
-  reached: boolean;
-}
-
-let connection: Connection | null = null;
+let session: Session;
 
 const statusLine = new StatusLine(({ text, problem }) => {
   status.textContent = text;
@@ -64,16 +47,12 @@ function showStatus(text: string, problem = false, topic: string | null = null):
   statusLine.message(text, problem, topic);
 }
 
-function setState(next: ConnectionState, reason: string | null = null): void {
-  if (!connection) return;
-  connection.state = next;
-  if (next === "connected") connection.reached = true;
-  const text = statusText(next, connection.target, reason, connection.reached);
-  const problem = next === "refused" || (next === "disconnected" && (reason !== null || !connection.reached));
-  statusLine.connection(text, problem, next === "connecting" || next === "connected");
-  const active = next === "connecting" || next === "connected";
+/** The connection's state on the status line, the connect bar and the input line. */
+function showConnection({ state, text, problem, active }: ConnectionStatus): void {
+  statusLine.connection(text, problem, active);
   screens?.connectionActive(active);
   if (!active) input?.setMasked(false);
+  if (state === "connected") input?.focus();
 }
 
 /** One "events" message: game text to the view, channel talk to the chat, signals to their owners. */
@@ -91,118 +70,14 @@ function onSessionEvents(bridge: QuorathBridge, events: RoutedEvent[]): void {
   view.feed(main);
 }
 
-function onConnectionEvent(bridge: QuorathBridge, own: Connection, message: ConnectionEvent): void {
-  if (connection !== own) return;
-  switch (message.kind) {
-    case "connecting":
-    case "connected":
-      setState(message.kind);
-      if (message.kind === "connected") input?.focus();
-      break;
-    case "events":
-      onSessionEvents(bridge, message.events);
-      break;
-    case "disconnected":
-      own.id = null;
-      panels?.disconnected();
-      setState("disconnected", message.reason);
-      view.appendLocal(statusText("disconnected", own.target, message.reason, own.reached));
-      break;
-  }
-}
-
-/** A message's text parsed whole; null for one that is not JSON or of an unknown shape (dropped). */
-function parseMessage(text: string): ConnectionEvent | null {
-  try {
-    return asConnectionEvent(JSON.parse(text));
-  } catch {
-    return null;
-  }
-}
-
-function connect(bridge: QuorathBridge, host: string, port: number, config: object, worldId: string, username: string | null): Promise<number> {
-  if (connection && (connection.state === "connecting" || connection.state === "connected")) return Promise.reject("already connected");
-  const own: Connection = { id: null, target: `${host}:${port}`, state: "idle", reached: false };
-  connection = own;
-  panels?.connected(worldId, username);
-  setState("connecting");
-  // Messages wait as text and are read one at a time when the view has shown the ones before,
-  // so that a flood is parsed a frame's worth at a time, not all in the task that delivered it.
-  // A flood's message holds a few thousand events: it is read a part at a time, so that reading
-  // one never takes a slice far past its budget.
-  const inbox = new Inbox(INBOX_CHARS);
-  const scanner = new EventScanner();
-  let reading: { cursor: MessageCursor; taken: number } | null = null;
-  view.setSource({
-    get waiting() {
-      return reading !== null || inbox.waiting;
-    },
-    next() {
-      if (!reading) {
-        const text = inbox.take();
-        if (text === undefined) return;
-        if (text === END) {
-          if (connection === own && own.state !== "disconnected" && own.state !== "refused") setState("disconnected");
-          return;
-        }
-        const cursor = scanner.begin(text);
-        if (!cursor) {
-          const event = parseMessage(text);
-          if (event) onConnectionEvent(bridge, own, event);
-          return;
-        }
-        reading = { cursor, taken: 0 };
-      }
-      const current = reading;
-      let events = scanner.part(current.cursor, PART_EVENTS);
-      if (events === null) {
-        // The rest is not laid out as expected: the whole text parsed, less the events already read.
-        const event = parseMessage(current.cursor.text);
-        events = event?.kind === "events" ? event.events.slice(current.taken) : [];
-        current.cursor.done = true;
-      }
-      current.taken += events.length;
-      if (current.cursor.done) reading = null;
-      onConnectionEvent(bridge, own, { kind: "events", events });
-    },
-  });
-  const onEvent = bridge.channel(
-    (message) => {
-      if (typeof message !== "string") return;
-      view.wake();
-      return inbox.push(message);
-    },
-    () => {
-      view.wake();
-      void inbox.push(END);
-    },
-    { text: true },
-  );
-  return bridge
-    .invoke("connect", { host, port, config, worldId, username, onEvent })
-    .then((id) => {
-      if (typeof id !== "number") throw "the connection has no id";
-      own.id = id;
-      return id;
-    })
-    .catch((error: unknown) => {
-      if (connection === own) setState("refused", errorText(error));
-      throw error;
-    });
-}
-
 /** The link opener says "Operation not supported" when no program is set up to open web links. */
 function linkError(text: string): string {
   return /not supported/i.test(text) ? "no program on this computer is set up to open web links" : plainError(text);
 }
 
-function connected(): boolean {
-  return connection?.state === "connected" && connection.id !== null;
-}
-
 function sendCommands(bridge: QuorathBridge, lines: string[]): void {
-  const id = connection?.id;
-  if (id == null || !connected() || lines.length === 0) return;
+  const id = session.id;
+  if (id === null || !session.connected || lines.length === 0) return;
   panels?.sent(lines);
   bridge.invoke("send_lines", { id, lines }).then(
     () => statusLine.clear("send"),
@@ -236,11 +111,17 @@ async function start(bridge: QuorathBridge): Promise<void> {
       );
     },
   });
+  session = new Session(bridge, {
+    reader: view,
+    began: (worldId, username) => panels?.connected(worldId, username),
+    status: showConnection,
+    events: (events) => onSessionEvents(bridge, events),
+    ended: () => panels?.disconnected(),
+    notice: (text) => view.appendLocal(text),
+  });
   screens = await startScreens(bridge, connectBar, {
-    connect: (world, config, username) => connect(bridge, world.host, world.port, config, world.id, username),
-    disconnect: () => {
-      if (connection?.id != null) void bridge.invoke("disconnect", { id: connection.id }).catch(() => {});
-    },
+    connect: (world, config, username) => session.connect(world.host, world.port, config, world.id, username),
+    disconnect: () => session.disconnect(),
     send: (commands) => sendCommands(bridge, commands),
     message: (text, problem, topic) => showStatus(text, problem, topic ?? null),
     clear: (topic) => statusLine.clear(topic),
@@ -260,7 +141,7 @@ async function start(bridge: QuorathBridge): Promise<void> {
     separator: () => settings.settings.input.separator,
     history: new InputHistory(HISTORY_LIMIT, current.input.history),
     onHistoryChange: (entries) => settings.update((draft) => void (draft.input.history = entries), true),
-    canSend: connected,
+    canSend: () => session.connected,
     onRefused: () => showStatus("not connected", true),
     recentText: (count) => view.terminal.recentTexts(count),
   });

@@ -4,7 +4,7 @@
 import { errorText, type QuorathBridge } from "../bridge";
 import type { RoutedEvent } from "../events";
 import { plainError } from "../status";
-import type { LayoutStore, SettingsSection } from "../panels/layout_store";
+import type { LayoutStore, SettingsSection } from "../layout/layout_store";
 import { bridgeGlyphs, type GlyphSource } from "../view/glyphs";
 import { ChatHistory, CommCollector, type ChatLine } from "./chat_log";
 import { chatBounds } from "./chat_placement";

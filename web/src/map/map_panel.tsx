@@ -2,8 +2,8 @@
 // a click on a known room walks there, and the map can be cleared after a confirmation.
 
 import { useEffect, useRef, useState } from "preact/hooks";
-import { MAX_ZOOM, MIN_ZOOM, clamp } from "../panels/layout";
-import type { LayoutStore } from "../panels/layout_store";
+import { MAX_ZOOM, MIN_ZOOM, clamp } from "../layout/layout";
+import type { LayoutStore } from "../layout/layout_store";
 import type { MapController, MapView } from "./map_controller";
 import { BASE_CELL, drawMap, roomAt, type Camera } from "./map_drawing";
 

@@ -4,8 +4,8 @@
 import { render } from "preact";
 import type { GmcpHub } from "../gmcp/dispatch";
 import type { MenuEntry } from "../ui/menu";
-import type { PanelId } from "./layout";
-import type { LayoutStore } from "./layout_store";
+import type { PanelId } from "../layout/layout";
+import type { LayoutStore } from "../layout/layout_store";
 import type { ComponentChildren } from "preact";
 import type { UpdateChecker } from "../updates/update_check";
 import { UpdateOffer } from "../updates/update_offer";

@@ -13,7 +13,7 @@ import type { MenuEntry } from "../ui/menu";
 import { SHORTCUTS, onShortcut } from "../ui/shortcuts";
 import type { Screen } from "../worlds/screens";
 import { UpdateChecker } from "../updates/update_check";
-import { LayoutStore, type SettingsSection } from "./layout_store";
+import { LayoutStore, type SettingsSection } from "../layout/layout_store";
 import { mountPanels } from "./mount";
 
 export interface PagePanels {

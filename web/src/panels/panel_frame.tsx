@@ -3,7 +3,7 @@
 
 import type { ComponentChildren } from "preact";
 import { useRef } from "preact/hooks";
-import { MAX_HEIGHT, MIN_HEIGHT, clamp } from "./layout";
+import { MAX_HEIGHT, MIN_HEIGHT, clamp } from "../layout/layout";
 
 const KEY_STEP = 16;
 

@@ -1,6 +1,6 @@
 // The page's settings document: its current shape, its defaults and the limits of its numbers.
 
-import { defaultWorlds, type WorldsSettings } from "../worlds/worlds";
+import { defaultWorlds, type WorldsSettings } from "./worlds";
 
 export const SETTINGS_VERSION = 1;
 

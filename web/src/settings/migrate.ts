@@ -1,6 +1,6 @@
 // Reading a stored settings document of any page version into the current shape.
 
-import { defaultWorlds, type World } from "../worlds/worlds";
+import { defaultWorlds, type World } from "./worlds";
 import { FIELD_CHOICES, HISTORY_LIMIT, NULLABLE_FIELDS, NUMBER_LIMITS, SETTINGS_VERSION, defaultSettings, type PageSettings } from "./defaults";
 
 type Doc = Record<string, unknown>;

@@ -5,8 +5,8 @@ import { errorText, type QuorathBridge } from "../bridge";
 import type { SettingsStore } from "../settings/store";
 import { useStored } from "../ui/use_stored";
 import { hasWorldPassword, setWorldPassword } from "./password";
-import { addWorld, changeWorld, removeWorld, selectedWorld } from "./selection";
-import { CHARSETS, portOf, worldProblems, type Charset, type World } from "./worlds";
+import { addWorld, changeWorld, removeWorld, selectedWorld } from "../settings/world_selection";
+import { CHARSETS, portOf, worldProblems, type Charset, type World } from "../settings/worlds";
 
 export interface ConnectBarProps {
   store: SettingsStore;

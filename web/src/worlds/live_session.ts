@@ -2,7 +2,7 @@
 // password prompt and local echo, their own commands for GMCP and comm lines.
 
 import type { QuorathBridge } from "../bridge";
-import { liveChanges, type SessionConfig } from "./worlds";
+import { liveChanges, type SessionConfig } from "../settings/worlds";
 
 export class LiveSession {
   constructor(

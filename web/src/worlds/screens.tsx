@@ -11,14 +11,14 @@ import { Automation } from "../automation/runtime";
 import { whenIdle } from "../view/frame";
 import { SoundPlayer } from "../automation/sound";
 import { AutomationStore } from "../automation/store";
-import { buildExport, importedAutomation, importedSettings, readExport } from "../settings/export";
+import { buildExport, importedAutomation, importedSettings, readExport } from "../export/export";
 import { SettingsScreen } from "../settings/SettingsScreen";
 import { SettingsStore } from "../settings/store";
 import { onShortcut, withShortcut } from "../ui/shortcuts";
 import { ConnectBar } from "./ConnectBar";
 import { LiveSession } from "./live_session";
-import { selectedWorld } from "./selection";
-import { sessionConfig, type World } from "./worlds";
+import { selectedWorld } from "../settings/world_selection";
+import { sessionConfig, type World } from "../settings/worlds";
 
 export interface ScreenHooks {
   /** Opens a connection to the world; answers its id, or rejects with the error text. */

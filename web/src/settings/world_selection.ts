@@ -1,6 +1,6 @@
 // Which world is chosen, and changes to the list of worlds.
 
-import type { PageSettings } from "../settings/store";
+import type { PageSettings } from "./store";
 import { defaultSession, worldIdFor, type World } from "./worlds";
 
 export function selectedWorld(settings: Readonly<PageSettings>): World | null {

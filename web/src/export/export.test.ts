@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { emptyAutomation } from "../automation/document";
 import { noActions } from "../automation/triggers";
-import { defaultSettings } from "./defaults";
+import { defaultSettings } from "../settings/defaults";
 import { buildExport, importedAutomation, importedSettings, readExport } from "./export";
-import type { KeptDocument } from "./migrate";
+import type { KeptDocument } from "../settings/migrate";
 
 const trigger = { id: "t", name: "", pattern: "orc", regex: false, ignoreCase: false, enabled: true, group: "", world: null, actions: noActions() };
 

@@ -2,8 +2,8 @@
 
 import { readAutomation, type AutomationDocument } from "../automation/document";
 import { mergeList } from "../automation/list_format";
-import type { PageSettings } from "./defaults";
-import { readSettings, type KeptDocument } from "./migrate";
+import type { PageSettings } from "../settings/defaults";
+import { readSettings, type KeptDocument } from "../settings/migrate";
 
 export const EXPORT_FORMAT = "quorath-client-export";
 export const EXPORT_VERSION = 1;
