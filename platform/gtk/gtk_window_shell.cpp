@@ -25,9 +25,6 @@
 namespace quorath {
 namespace {
 
-// How long a window asked for as visible waits for its page before it is shown regardless.
-constexpr guint longest_page_wait_ms = 10000;
-
 std::string window_not_found(std::string_view label) {
   return "window `" + std::string(label) + "` not found";
 }
@@ -70,8 +67,6 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) 
     page->channels->close();
     page->channels = std::make_shared<PageChannels>(view);
   }
-  // A failed load finishes too: the window is shown with whatever the view then shows.
-  if (event == WEBKIT_LOAD_FINISHED) page->show_waiting();
 }
 
 // Only the program's own pages are shown; everything else a page tries to open is refused
@@ -372,7 +367,10 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   const std::string url = m_description.origin.url_of(request.page);
   webkit_web_view_load_uri(view, url.c_str());
   gtk_widget_show(GTK_WIDGET(view));
-  if (request.visible) record.show_after_load(request.focused, longest_page_wait_ms);
+  if (request.visible) {
+    gtk_widget_show(GTK_WIDGET(window));
+    if (request.focused) gtk_window_present(window);
+  }
   return ShellWindow(shared_from_this(), request.label);
 }
 
@@ -448,7 +446,6 @@ ShellResult<void> GtkWindowShell::set_position(std::string_view label, PhysicalP
 
 ShellResult<void> GtkWindowShell::show(std::string_view label) {
   return with_page(label, [](PageWindow& page) -> ShellResult<void> {
-    page.show_when_loaded = false;
     gtk_widget_show(GTK_WIDGET(page.window.get()));
     gtk_window_present(page.window.get());
     return {};

@@ -2,38 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "platform/gtk/gdk_monitors.hpp"
 
 namespace quorath {
 
 PageWindow::~PageWindow() {
-  if (show_timeout) g_source_remove(show_timeout);
   if (window) g_signal_handlers_disconnect_by_data(window.get(), this);
   if (view) g_signal_handlers_disconnect_by_data(view.get(), this);
   if (content) g_signal_handlers_disconnect_by_data(content.get(), this);
-}
-
-void PageWindow::show_after_load(bool focus, guint most_ms) {
-  show_when_loaded = true;
-  focus_when_shown = focus;
-  show_timeout = g_timeout_add(
-      most_ms,
-      +[](gpointer data) -> gboolean {
-        auto* page = static_cast<PageWindow*>(data);
-        page->show_timeout = 0;
-        page->show_waiting();
-        return G_SOURCE_REMOVE;
-      },
-      this);
-}
-
-void PageWindow::show_waiting() {
-  if (!std::exchange(show_when_loaded, false)) return;
-  if (show_timeout) g_source_remove(std::exchange(show_timeout, 0));
-  gtk_widget_show(GTK_WIDGET(window.get()));
-  if (focus_when_shown) gtk_window_present(window.get());
 }
 
 double PageWindow::scale_factor() const {

@@ -34,17 +34,6 @@ struct PageWindow final : PluginWindow {
   bool closable{true};
   // Set once a close has begun: the window goes as soon as its page has saved.
   bool closing{false};
-  // A window asked for as visible is mapped once its page has loaded, so that its first frame on
-  // screen is the page's and not an empty (black) window; a page slow to load is shown anyway
-  // after a while.
-  bool show_when_loaded{false};
-  bool focus_when_shown{false};
-  guint show_timeout{0};
-
-  // Shows the window now if it still waits for its page (and gives it the focus when asked).
-  void show_waiting();
-  // Waits for the page before showing the window, at most `most_ms`.
-  void show_after_load(bool focus, guint most_ms);
 
   const std::string& label() const override { return window_label; }
   WindowGeometry geometry() const override;

@@ -93,43 +93,5 @@ TEST(PageWindow, AWindowThatGoesReleasesItsObjectsAndItsHandlers) {
   EXPECT_EQ(content, nullptr);
 }
 
-TEST(PageWindow, AVisibleWindowIsShownOnlyOnceItsPageHasLoaded) {
-  struct Seen {
-    GtkWidget* window{nullptr};
-    bool hidden_at_first{false};
-    bool shown_with_its_page{false};
-  } seen;
-  ApplicationBuilder builder;
-  builder.setup = [&](ApplicationHandle&) -> std::expected<void, std::string> {
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* item = toplevels; item; item = item->next) {
-      const char* title = gtk_window_get_title(GTK_WINDOW(item->data));
-      if (title && std::string_view(title) == "probe") seen.window = GTK_WIDGET(item->data);
-    }
-    g_list_free(toplevels);
-    if (!seen.window) return std::unexpected(std::string("the window is not there"));
-    seen.hidden_at_first = !gtk_widget_get_visible(seen.window);
-    // The page of this test fails to load: its load finishes all the same, and that shows the window.
-    g_signal_connect(gtk_bin_get_child(GTK_BIN(seen.window)), "load-changed",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                       auto* state = static_cast<Seen*>(data);
-                       if (event != WEBKIT_LOAD_FINISHED) return;
-                       state->shown_with_its_page = gtk_widget_get_visible(state->window);
-                       gtk_widget_destroy(state->window);
-                     }),
-                     &seen);
-    return {};
-  };
-  NewWindowRequest request;
-  request.label = "main";
-  request.page = "index.html";
-  request.title = "probe";
-  request.visible = true;
-  auto shell = GtkWindowShell::create(description(), std::move(builder), {}, ShellOptions{false, false});
-  ASSERT_TRUE(shell->run({request}));
-  EXPECT_TRUE(seen.hidden_at_first) << "the window was shown before its page";
-  EXPECT_TRUE(seen.shown_with_its_page) << "the window was not shown when its page had loaded";
-}
-
 } // namespace
 } // namespace quorath
