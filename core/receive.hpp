@@ -9,7 +9,8 @@
 // - a corrupt compressed stream: the rest of that read is discarded, and so is what the read had
 //   inflated before the error but not yet fed;
 // - a start of compression inside inflated data (a nested start): the running stream is kept
-//   when the start is the last byte the read inflated, and dropped otherwise;
+//   when the start is the last byte the read inflated, and dropped otherwise, with a status
+//   event saying that compression is off;
 // - the end of compression: MCCP2 counts as off from the read that reaches the end, so a status
 //   event made from data that this read inflated already says `compressed` false;
 // - de-duplication with comm lines out of the main window: a comm line matches a main copy of
@@ -40,6 +41,14 @@ struct ReceiveBatch {
   // Working storage, kept between reads so that steady reading allocates no buffers.
   std::vector<SessionEvent> fed_events;
   std::vector<std::uint8_t> inflated;
+  // Inflated bytes [pending_at, pending_end) of `inflated` not fed yet: the rest of a read
+  // whose part was full.
+  std::size_t pending_at = 0;
+  std::size_t pending_end = 0;
+  // The batch is a part of a read whose rest is still to come.
+  bool more = false;
+  // An earlier part of this read held text.
+  bool text_seen = false;
 
   bool empty() const { return main_events.empty() && routed_events.empty(); }
 };
@@ -53,6 +62,18 @@ void write_batch_message(const ReceiveBatch& batch, std::string& out);
 // Handles the bytes of one read completely and leaves its output in `batch` (whose earlier
 // contents are discarded). Storage grown by an unusually large read is given back afterwards.
 void session_receive(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch);
+
+// The same a part at a time, for a read that may inflate to far more than one message should
+// hold: inflating stops once the part's events reach `part_events`, and `batch` holds that part
+// (its main events alone) with `more` set. Gives the count of bytes of `read` used; call again
+// with the rest (empty when all was used) while `more` is set. The parts together hold the
+// events of the whole read, in order; the last one ends as session_receive does.
+std::size_t session_receive_part(Session& session, std::span<const std::uint8_t> read, ReceiveBatch& batch,
+                                 std::size_t part_events);
+
+// Events in a part of a read, at most and about: with a slice of inflated bytes beyond it, a part's
+// message stays near a megabyte.
+inline constexpr std::size_t receive_part_events = 16384;
 
 // Inflates as much of `input` as belongs to the compressed stream and feeds the output to the
 // session, using `output` as the inflate buffer. Gives the count of input bytes used: all of

@@ -364,9 +364,10 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
         if (option == telnet::option_mccp2 && session.mccp_armed) {
           // Everything after the start sequence is compressed. When a stream runs already and
           // the sequence is the last byte of this (inflated) input, the running stream is kept.
-          const bool bytes_follow = pos < size;
+          const bool bytes_follow = pos < size || session.feed_continues;
           if (!session.inflater || bytes_follow) {
             session.inflater.emplace();
+            ++session.compression_starts;
             events.emplace_back(session_status(session));
           }
           return pos;

@@ -65,6 +65,11 @@ struct Session {
   std::optional<PromptPattern> prompt_pattern;
   // MCCP2 is active exactly while this is present.
   std::optional<DecompressorState> inflater;
+  // Counts the starts of compression, so that a caller can tell one happened in what it fed.
+  std::uint32_t compression_starts = 0;
+  // Set while the bytes fed are a piece of a longer run that goes on after them: a start of
+  // compression at the piece's end then counts as followed by bytes.
+  bool feed_continues = false;
   std::uint8_t ttype_index = 0;
   // The server's last word on GMCP was WILL.
   bool gmcp_offered = false;

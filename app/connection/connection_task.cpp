@@ -18,6 +18,7 @@
 #include "core/session.hpp"
 #include "core/session_commands.hpp"
 #include "core/session_input.hpp"
+#include "platform/process/memory_arenas.hpp"
 #include "platform/runtime/first_of_two.hpp"
 #include "platform/runtime/runtime.hpp"
 
@@ -26,6 +27,9 @@ namespace quorath {
 namespace {
 
 constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
+
+// Data read since memory was last given back, past which a quiet server is taken as a flood's end.
+constexpr std::size_t trim_after_bytes = std::size_t{4} << 20;
 
 using Endpoints = std::vector<asio::ip::tcp::endpoint>;
 using EndReason = std::optional<std::string>;
@@ -185,6 +189,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   // the scheduler and mostly resumes the task on another worker, for data already there. When
   // both are ready, reads and commands take turns, so neither starves the other.
   bool command_next = false;
+  std::size_t read_since_trim = 0;
   for (;;) {
     // While the page has a full budget of text to take, nothing more is read: the server is held
     // back by TCP. The player's own commands are served meanwhile.
@@ -211,6 +216,12 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     if (!command && !read_done) {
       command = next_command(commands);
       if (!command) {
+        // The server has gone quiet after a flood: what the flood's messages took and freed goes
+        // back to the system instead of staying with the process.
+        if (read_since_trim >= trim_after_bytes) {
+          give_back_free_memory();
+          read_since_trim = 0;
+        }
         auto readable = [&socket]() -> asio::awaitable<void> {
           co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
         };
@@ -222,10 +233,24 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     command_next = read_done;
     std::vector<std::uint8_t>* replies = &session.outgoing;
     if (read_done) {
-      session_receive(session, std::span(buffer).first(count), received);
-      if (!received.empty()) {
-        write_batch_message(received, message);
-        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
+      read_since_trim += count;
+      // A read that inflates to much more than a message should hold goes out in parts, each
+      // waiting for room on the page's channel as further reads would.
+      std::span<const std::uint8_t> rest = std::span(buffer).first(count);
+      for (;;) {
+        rest = rest.subspan(session_receive_part(session, rest, received, receive_part_events));
+        if (!received.empty()) {
+          write_batch_message(received, message);
+          if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
+        }
+        if (!received.more) break;
+        if (!sender.has_room() &&
+            co_await wait_first_of_two(sender.wait_for_room(), stop_requested(commands)) ==
+                FirstOfTwo::Second) {
+          asio::error_code ignored;
+          socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+          co_return std::nullopt;
+        }
       }
       replies = &received.replies;
     } else {

@@ -43,7 +43,7 @@ struct ConnectionStart {
 // The size of the one read buffer of a connection.
 inline constexpr std::size_t connection_read_buffer_size = 65536;
 // The "events" message text is reused read after read unless a read made it larger than this.
-inline constexpr std::size_t message_keep_capacity = std::size_t{8} << 20;
+inline constexpr std::size_t message_keep_capacity = std::size_t{4} << 20;
 
 // The task body: runs until the connection ends, then sends "disconnected", removes the table
 // entry and releases the channel.

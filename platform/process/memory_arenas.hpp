@@ -10,4 +10,8 @@ namespace quorath {
 // read freed for the next instead of giving it back at once; call before any thread starts.
 void limit_memory_arenas();
 
+// Gives the memory that the allocator keeps free back to the system: once a flood is over, what
+// it took and freed would otherwise stay with the process below the thresholds above.
+void give_back_free_memory();
+
 } // namespace quorath

@@ -15,4 +15,8 @@ void limit_memory_arenas() {
   (void)mallopt(M_TRIM_THRESHOLD, kept);
 }
 
+void give_back_free_memory() {
+  (void)malloc_trim(0);
+}
+
 } // namespace quorath

@@ -106,9 +106,9 @@ TEST(ReceiveStep, CompressionCases) {
        {batch_of({status_item(true), notice_item("deflate decompression error: requires a dictionary"),
                   status_item(false)})},
        false},
-      {"a second start inside inflated data is not honoured",
+      {"a second start inside inflated data is not honoured, and the page hears so",
        {concat({telnet::mccp2_start(), zlib_stream(concat({telnet::mccp2_start(), bytes_of("d\r\n")}))})},
-       {batch_of({status_item(true), status_item(true), text_item("d"), break_item})},
+       {batch_of({status_item(true), status_item(true), status_item(false), text_item("d"), break_item})},
        false},
   };
   for (const Case& row : cases) {
@@ -119,6 +119,40 @@ TEST(ReceiveStep, CompressionCases) {
       EXPECT_EQ(events_message(session, row.reads[i]), row.batches[i]) << "read " << i;
     EXPECT_EQ(session.inflater.has_value(), row.inflating_after);
   }
+}
+
+// A compressed text bomb: one small read inflates to millions of lines. Taken a part at a
+// time, no part's message passes a megabyte or two, and the parts hold the events of the whole
+// read, in order, as one batch would.
+TEST(ReceiveStep, AReadThatInflatesHugelyComesInBoundedParts) {
+  std::string lines;
+  for (int i = 0; i < 400'000; ++i) lines += "a\r\n";
+  const Bytes read = concat({telnet::mccp2_start(), zlib_stream(bytes_of(lines)), bytes_of("after\r\n")});
+  ASSERT_LT(read.size(), std::size_t{64} << 10);
+
+  Session whole_session = armed_session();
+  ReceiveBatch whole;
+  session_receive(whole_session, read, whole);
+  const std::vector<RoutedEvent> expected = batch_events(whole);
+
+  Session session = armed_session();
+  ReceiveBatch part;
+  std::vector<RoutedEvent> seen;
+  std::size_t largest = 0;
+  std::size_t parts = 0;
+  std::span<const std::uint8_t> rest(read);
+  do {
+    rest = rest.subspan(session_receive_part(session, rest, part, receive_part_events));
+    std::string message;
+    write_batch_message(part, message);
+    largest = std::max(largest, message.size());
+    std::ranges::move(batch_events(part), std::back_inserter(seen));
+    ++parts;
+  } while (part.more);
+  EXPECT_TRUE(rest.empty());
+  EXPECT_GT(parts, 20U);
+  EXPECT_LE(largest, std::size_t{2} << 20);
+  EXPECT_EQ(seen, expected);
 }
 
 // A read that inflates to far more than four times its size must grow the output until all of

@@ -55,7 +55,12 @@ ChildProcess::~ChildProcess() {
     ::kill(m_pid, SIGKILL);
     wait();
   }
-  ::close(m_output);
+  close_output();
+}
+
+void ChildProcess::close_output() {
+  if (m_output >= 0) ::close(m_output);
+  m_output = -1;
 }
 
 bool ChildProcess::write_line(const std::string& line) {

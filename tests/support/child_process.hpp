@@ -26,6 +26,8 @@ class ChildProcess {
   bool write_line(const std::string& line);
   // Ends the child's input.
   void close_input();
+  // Stops reading the child's output: its further writes fail with EPIPE.
+  void close_output();
   // The next line of output without its line break; none at end of output or after `limit`.
   [[nodiscard]] std::optional<std::string> read_line(
       std::chrono::milliseconds limit = std::chrono::seconds(15));

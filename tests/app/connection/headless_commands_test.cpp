@@ -2,6 +2,8 @@
 // line on its standard input, connecting to the scripted server on the loopback interface.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "base/json_value.hpp"
@@ -205,6 +207,25 @@ TEST(HeadlessConnectionCommands, EndOfInputEndsStalledConnections) {
   const JsonValue flood = {{"id", 2}, {"lines", {std::string(8U << 20, 'x')}}};
   EXPECT_EQ(client.call(3, "send_lines", flood)["ok"], nullptr);
   end_input_and_exit(client, {3, 4});
+}
+
+// A reader that goes away while the program writes a flood: the program is not killed by SIGPIPE
+// but ends in order, disconnecting its connection, and exits with status 0, though its input
+// is still open.
+TEST(HeadlessConnectionCommands, AReaderThatGoesEndsTheSessionInOrder) {
+  std::string lines;
+  while (lines.size() < (std::size_t{16} << 20)) lines += "the flood goes on and on\r\n";
+  auto server = TestGameServer::start({step::send(lines), step::pause(std::chrono::seconds(3))});
+  ASSERT_TRUE(server) << server.error();
+  HeadlessClient client;
+  ASSERT_TRUE(client.running());
+  EXPECT_EQ(client.call(1, "connect", connect_args((*server)->port(), 3))["ok"], 1);
+  client.process().close_output();
+  EXPECT_EQ(client.process().wait(), 0);
+  // The program has gone, its connection closed in order before.
+  for (int i = 0; i < 100 && !(*server)->client_closed(0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE((*server)->client_closed(0));
 }
 
 } // namespace
