@@ -53,3 +53,22 @@ describe("stepping through the scrollback", () => {
     expect(findMatch(lines, "foge", only, "older")).toEqual(only);
   });
 });
+
+describe("an exact search, when the player asks for one", () => {
+  const lines = ring(["O número é 7.", "numero errado", "NÚMERO"]);
+  it.each<{ query: string; exact: boolean; count: number }>([
+    { query: "numero", exact: false, count: 3 },
+    { query: "número", exact: false, count: 3 },
+    { query: "número", exact: true, count: 1 },
+    { query: "numero", exact: true, count: 1 },
+    { query: "NÚMERO", exact: true, count: 1 },
+  ])("$query, exact $exact: $count lines", ({ query, exact, count }) => {
+    expect(countMatchingLines(lines, query, exact)).toBe(count);
+  });
+
+  it("steps only between exact matches", () => {
+    expect(findMatch(lines, "número", null, "older", true)).toEqual({ line: 0, start: 2, end: 8 });
+    expect(findMatch(lines, "Número", null, "older", true)).toBeNull();
+    expect(matchesIn("número NÚMERO", "número", 0, true).map((m) => m.start)).toEqual([0]);
+  });
+});

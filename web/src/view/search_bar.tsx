@@ -1,5 +1,6 @@
 // The search field over the game view (Ctrl+F): Enter finds the next older match, Shift+Enter
-// the next newer one, Escape closes it.
+// the next newer one, Escape closes it. It ignores case and accents unless the player ticks
+// "Exact".
 
 import { render } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
@@ -14,7 +15,7 @@ export interface SearchAnswer {
 }
 
 export interface SearchBarProps {
-  find(query: string, direction: "older" | "newer"): SearchAnswer;
+  find(query: string, direction: "older" | "newer", exact: boolean): SearchAnswer;
   close(): void;
 }
 
@@ -22,10 +23,11 @@ export function SearchBar({ find, close }: SearchBarProps) {
   const field = useRef<HTMLInputElement>(null);
   const [query, setQuery] = useState("");
   const [answer, setAnswer] = useState<SearchAnswer | null>(null);
+  const [exact, setExact] = useState(false);
   useEffect(() => field.current?.focus(), []);
 
   const step = (direction: "older" | "newer") => {
-    if (query !== "") setAnswer(find(query, direction));
+    if (query !== "") setAnswer(find(query, direction, exact));
   };
   const summary =
     answer === null ? "" : answer.found === null ? "not found" : `${answer.lines} ${answer.lines === 1 ? "line" : "lines"} match`;
@@ -49,7 +51,7 @@ export function SearchBar({ find, close }: SearchBarProps) {
         onInput={(event) => {
           const next = event.currentTarget.value;
           setQuery(next);
-          setAnswer(next === "" ? null : find(next, "older"));
+          setAnswer(next === "" ? null : find(next, "older", exact));
         }}
         onKeyDown={(event) => {
           if (event.key === "Escape") {
@@ -61,6 +63,19 @@ export function SearchBar({ find, close }: SearchBarProps) {
           }
         }}
       />
+      <label class="search-exact" title="Match letter case and accents exactly">
+        <input
+          type="checkbox"
+          checked={exact}
+          onChange={(event) => {
+            const next = event.currentTarget.checked;
+            setExact(next);
+            setAnswer(query === "" ? null : find(query, "older", next));
+            field.current?.focus();
+          }}
+        />
+        Exact
+      </label>
       <button type="submit" aria-label="Previous match (older)">▲</button>
       <button type="button" aria-label="Next match (newer)" onClick={() => step("newer")}>▼</button>
       <span class="search-summary" role="status" aria-live="polite">{summary}</span>
@@ -81,9 +96,12 @@ export function openSearchBar(slot: HTMLElement, terminal: TerminalView, done: (
   slot.hidden = false;
   render(
     <SearchBar
-      find={(query, direction) => {
-        const match = terminal.find(query, direction);
-        return { found: match ? (terminal.lineText(match.line) ?? "") : null, lines: countMatchingLines(terminal.lines, query) };
+      find={(query, direction, exact) => {
+        const match = terminal.find(query, direction, exact);
+        return {
+          found: match ? (terminal.lineText(match.line) ?? "") : null,
+          lines: countMatchingLines(terminal.lines, query, exact),
+        };
       }}
       close={close}
     />,

@@ -89,6 +89,7 @@ export class TerminalView {
   private dragFrom: TextPoint | null = null;
   private dragged = false;
   private query = "";
+  private exactSearch = false;
   private current: Match | null = null;
   private review: number | null = null;
   private frameRequested = false;
@@ -254,11 +255,15 @@ export class TerminalView {
 
   // ---- Search ----
 
-  /** Finds the next match of `query` in the direction given and shows it; null when none. */
-  find(query: string, direction: "older" | "newer"): Match | null {
-    if (query !== this.query) this.current = null;
+  /**
+   * Finds the next match of `query` in the direction given and shows it; null when none. `exact`
+   * compares case and accents too.
+   */
+  find(query: string, direction: "older" | "newer", exact = false): Match | null {
+    if (query !== this.query || exact !== this.exactSearch) this.current = null;
     this.query = query;
-    this.current = findMatch(this.lines, query, this.current, direction);
+    this.exactSearch = exact;
+    this.current = findMatch(this.lines, query, this.current, direction, exact);
     if (this.current) this.viewport.reveal(this.source, this.current.line, this.rows);
     this.changed();
     return this.current;
@@ -518,7 +523,7 @@ export class TerminalView {
     if (this.review === line) marks.push({ start: 0, end: record.text.length, kind: "review" });
     for (const link of this.linksOf(line, record)) marks.push({ start: link.start, end: link.end, kind: "link" });
     if (this.query !== "") {
-      for (const match of matchesIn(record.text, this.query, line)) {
+      for (const match of matchesIn(record.text, this.query, line, this.exactSearch)) {
         const current = this.current && this.current.line === line && this.current.start === match.start;
         marks.push({ start: match.start, end: match.end, kind: current ? "currentMatch" : "match" });
       }
