@@ -24,10 +24,8 @@ std::size_t worker_threads() {
 
 Runtime::Runtime()
     : m_blocking(blocking_threads), m_work_guard(m_io.get_executor()), m_worker_count(worker_threads()) {
-  // The guard keeps the workers running while no task exists; the runtime is never torn down.
-  // A static holds it so that leak checkers see it as reachable.
-  static auto* guard = new asio::executor_work_guard<asio::io_context::executor_type>(m_io.get_executor());
-  (void)guard;
+  // The work guard member keeps the workers running while no task exists; the runtime is never
+  // torn down (instance() holds it for good, where leak checkers see it as reachable).
   for (std::size_t i = 0; i < m_worker_count; ++i) std::thread([this] { m_io.run(); }).detach();
 }
 
