@@ -21,6 +21,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/runtime/posting_resume.hpp"
+
 namespace quorath {
 
 class ByteBudget : public std::enable_shared_from_this<ByteBudget> {
@@ -78,14 +80,8 @@ class ByteBudget : public std::enable_shared_from_this<ByteBudget> {
     using Token = decltype(asio::experimental::as_tuple(asio::use_awaitable));
     // A named value: GCC 12 destroys a lambda temporary inside a co_await expression twice.
     auto initiation = [self](auto handler) {
-      auto executor = asio::get_associated_executor(handler);
       auto slot = asio::get_associated_cancellation_slot(handler);
-      auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
-        asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
-          if (slot.is_connected()) slot.clear();
-          std::move(handler)(ec);
-        });
-      };
+      auto resume = posting_resume(std::move(handler));
       std::unique_lock lock(self->m_mutex);
       if (self->m_unbounded || self->m_held < self->m_limit) {
         lock.unlock();

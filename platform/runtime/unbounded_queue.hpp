@@ -22,6 +22,8 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/runtime/posting_resume.hpp"
+
 namespace quorath {
 
 namespace detail {
@@ -193,14 +195,8 @@ class QueueReceiver {
     // The initiation is a named value: GCC 12 destroys a lambda temporary inside a co_await
     // expression twice, which released the queue state one time too many.
     auto initiation = [state, &wanted](auto handler) {
-      auto executor = asio::get_associated_executor(handler);
       auto slot = asio::get_associated_cancellation_slot(handler);
-      auto resume = [executor, slot, handler = std::move(handler)](std::error_code ec) mutable {
-        asio::post(executor, [slot, handler = std::move(handler), ec]() mutable {
-          if (slot.is_connected()) slot.clear();
-          std::move(handler)(ec);
-        });
-      };
+      auto resume = posting_resume(std::move(handler));
       std::unique_lock lock(state->mutex);
       state->waiter = std::move(resume);
       state->wanted = std::move(wanted);
