@@ -25,10 +25,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Long lines: the bytes of a flood are what the bound is about, and fewer lines keep the test
+// quick under the sanitizers too.
 std::string flood_line(std::size_t number) {
   char line[64];
-  std::snprintf(line, sizeof line, "flood line %09zu of the endless battle\r\n", number);
-  return line;
+  std::snprintf(line, sizeof line, "flood line %09zu of the endless battle ", number);
+  return line + std::string(440, '=') + "\r\n";
 }
 
 // Accepts one client and sends it `lines` numbered lines as fast as the socket takes them, then
@@ -200,8 +202,8 @@ void wait_until_still(Value value, std::chrono::milliseconds quiet, std::chrono:
 }
 
 TEST(PageFlow, AStalledPageHoldsTheServerBackAndLosesNothing) {
-  // 96 MiB of text, far more than the page's budget and the sockets' buffers together.
-  constexpr std::size_t lines = 2'000'000;
+  // 93 MiB of text, far more than the page's budget and the sockets' buffers together.
+  constexpr std::size_t lines = 200'000;
   const std::size_t total = lines * flood_line(0).size();
   FastServer server(lines);
   auto page = std::make_shared<StalledPage>();
