@@ -16,7 +16,9 @@
 // - de-duplication with comm lines out of the main window: a comm line matches a main copy of
 //   the same read or of a later one, never one already sent;
 // - input masking and automatic login: they look at the current line as it stands at the end
-//   of each read.
+//   of each read. Automatic login answers it then only when GA or EOR ended it; otherwise the
+//   session says that a login line waits for quiet (login_waits_for_quiet), which its caller
+//   times.
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -208,9 +208,11 @@ void handle_data(Session& session, std::span<const std::uint8_t> bytes, std::str
   for (std::size_t i = first; i < events.size(); ++i) {
     if (const auto* run = std::get_if<TextEvent>(&events[i])) {
       session.current_line += run->text;
+      session.line_marked_prompt = false;
     } else if (std::holds_alternative<BreakEvent>(events[i]) ||
                std::holds_alternative<ClearScreenEvent>(events[i])) {
       session.current_line.clear();
+      session.line_marked_prompt = false;
     }
   }
   keep_line_tail(session.current_line);
@@ -300,8 +302,9 @@ std::size_t session_feed(Session& session, std::span<const std::uint8_t> bytes,
           session.parse_state = TelnetParseState::Data;
         } else {
           // A bare command (GA, EOR, NOP, a stray SE, or anything unknown) ends the data run and
-          // is otherwise ignored.
+          // is otherwise ignored, except that GA and EOR mark the line before them as a prompt.
           flush_data();
+          if (byte == telnet::ga || byte == telnet::eor) session.line_marked_prompt = true;
           session.parse_state = TelnetParseState::Data;
         }
         break;

@@ -55,6 +55,12 @@ struct Session {
   std::optional<LoginCredentials> login;
   bool name_sent = false;
   bool password_sent = false;
+  // The server ended the current line with IAC GA or IAC EOR: it waits there for input.
+  bool line_marked_prompt = false;
+  // A login line is due at the current line, which has not yet shown itself a prompt: it goes
+  // once the line has stood quiet. `login_wait_saw_text` is the prompt flag it waits with.
+  bool login_waits_for_quiet = false;
+  bool login_wait_saw_text = false;
   std::optional<std::vector<std::string>> who_list;
   // Options the server performs with our agreement (we sent DO).
   OptionFlags remote_enabled{};

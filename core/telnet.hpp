@@ -6,7 +6,9 @@
 
 namespace quorath::telnet {
 
+inline constexpr std::uint8_t eor = 239;
 inline constexpr std::uint8_t se = 240;
+inline constexpr std::uint8_t ga = 249;
 inline constexpr std::uint8_t sb = 250;
 inline constexpr std::uint8_t will = 251;
 inline constexpr std::uint8_t wont = 252;

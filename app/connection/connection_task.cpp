@@ -170,6 +170,29 @@ std::optional<ConnectionCommand> next_command(CommandReceiver& commands) {
   return command;
 }
 
+// Waits until the socket is readable or a command is queued, or, when `quiet_at` is given, until
+// that time. Gives true only when the time came first and the server has sent nothing more: the
+// current line has stood quiet.
+asio::awaitable<bool> wait_for_input(asio::ip::tcp::socket& socket, CommandReceiver& commands,
+                                     std::optional<std::chrono::steady_clock::time_point> quiet_at) {
+  auto readable = [&socket]() -> asio::awaitable<void> {
+    co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
+  };
+  if (!quiet_at) {
+    co_await wait_first_of_two(readable(), commands.wait_ready());
+    co_return false;
+  }
+  auto input = [&readable, &commands]() -> asio::awaitable<void> {
+    co_await wait_first_of_two(readable(), commands.wait_ready());
+  };
+  asio::steady_timer timer(co_await asio::this_coro::executor, *quiet_at);
+  auto expired = [&timer]() -> asio::awaitable<void> { co_await timer.async_wait(no_throw); };
+  if (co_await wait_first_of_two(input(), expired()) == FirstOfTwo::First) co_return false;
+  asio::error_code error;
+  const std::size_t unread = socket.available(error);
+  co_return error || unread == 0;
+}
+
 // The connected part: serves the socket and the command queue until the connection ends and
 // gives the end reason (none for a normal end).
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
@@ -190,6 +213,8 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
   // both are ready, reads and commands take turns, so neither starves the other.
   bool command_next = false;
   std::size_t read_since_trim = 0;
+  // When the last read ended: a login line that waits for quiet is due a quiet time after it.
+  std::chrono::steady_clock::time_point last_read_at = std::chrono::steady_clock::now();
   for (;;) {
     // While the page has a full budget of text to take, nothing more is read: the server is held
     // back by TCP. The player's own commands are served meanwhile.
@@ -203,6 +228,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     }
     std::size_t count = 0;
     bool read_done = false;
+    bool stood_quiet = false;
     if (!command) {
       asio::error_code error;
       count = socket.read_some(asio::buffer(buffer), error);
@@ -222,17 +248,23 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
           give_back_free_memory();
           read_since_trim = 0;
         }
-        auto readable = [&socket]() -> asio::awaitable<void> {
-          co_await socket.async_wait(asio::ip::tcp::socket::wait_read, no_throw);
-        };
-        co_await wait_first_of_two(readable(), commands.wait_ready());
+        std::optional<std::chrono::steady_clock::time_point> quiet_at;
+        if (login_waits_for_quiet(session)) quiet_at = last_read_at + prompt_quiet_time;
+        stood_quiet = co_await wait_for_input(socket, commands, quiet_at);
         command_next = false;
-        continue;
+        if (!stood_quiet) continue;
       }
     }
     command_next = read_done;
     std::vector<std::uint8_t>* replies = &session.outgoing;
-    if (read_done) {
+    if (stood_quiet) {
+      // The login line that waited goes now, as it would have after a read.
+      const std::vector<RoutedEvent> typed = auto_login_at_quiet(session);
+      if (!typed.empty()) {
+        write_events_message(typed, message);
+        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
+      }
+    } else if (read_done) {
       read_since_trim += count;
       // A read that inflates to much more than a message should hold goes out in parts, each
       // waiting for room on the page's channel as further reads would.
@@ -253,6 +285,7 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
         }
       }
       replies = &received.replies;
+      last_read_at = std::chrono::steady_clock::now();
     } else {
       // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
       std::optional<LoginCredentials> login;

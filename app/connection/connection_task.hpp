@@ -40,6 +40,10 @@ struct ConnectionStart {
   std::chrono::milliseconds connect_timeout = default_connect_timeout;
 };
 
+// How long an unfinished line must stand with no further bytes from the server before automatic
+// login takes it for a prompt (a line that GA or EOR ends is one at once).
+inline constexpr std::chrono::milliseconds prompt_quiet_time{250};
+
 // The size of the one read buffer of a connection.
 inline constexpr std::size_t connection_read_buffer_size = 65536;
 // The "events" message text is reused read after read unless a read made it larger than this.

@@ -146,6 +146,10 @@ struct LoginRun {
         events, [](const SessionEvent& e) { return std::holds_alternative<TextEvent>(e); });
     for (RoutedEvent& routed : auto_login_step(session, prompt)) sent.push_back(std::move(routed));
   }
+  // The server sends nothing more for a while.
+  void quiet() {
+    for (RoutedEvent& routed : auto_login_at_quiet(session)) sent.push_back(std::move(routed));
+  }
   // The bytes typed so far, without the telnet replies, then emptied.
   std::string typed() {
     std::string text;
@@ -182,88 +186,144 @@ TEST(LoginInput, AutoLoginSendsNameThenPassword) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     LoginRun run(row.login);
-    run.read(bytes({IAC, GA})); // no text yet: nothing typed
-    run.read(bytes({"Bem-vindo! Nome: "}));
-    run.read(bytes({"\r\nSenha: "}));
-    run.read(bytes({"\r\nOla.\r\n"}));
+    for (const Bytes& chunk :
+         {bytes({IAC, GA}), bytes({"Bem-vindo! Nome: "}), bytes({"\r\nSenha: "}), bytes({"\r\nOla.\r\n"})}) {
+      run.read(chunk);
+      run.quiet();
+    }
     EXPECT_EQ(hex(run.session.outgoing), hex(row.wire));
     // The password goes out while the input is masked, so it is never echoed.
     for (const RoutedEvent& routed : run.sent) EXPECT_NE(describe(routed.event), "echo:pw");
   }
 }
 
-// What real servers send before and between their prompts. Each step is one read and what the
-// client typed right after it: lines go only where the server waits, each exactly once, and the
-// password only at a later prompt while input is masked.
+// What real servers send before and between their prompts. Each step is one read, what the
+// client typed right after it, and what it typed once the server then stayed quiet (none when
+// more bytes came first): lines go only where the server waits, each exactly once, and the
+// password only at a later prompt while input is masked. A line that GA or EOR ends is a prompt
+// at once; any other unfinished line only once it has stood quiet.
 TEST(LoginInput, AutoLoginTypesOnlyAtPrompts) {
+  constexpr std::uint8_t EOR = 239;
+  constexpr std::uint8_t EOR_OPTION = 25;
   struct Step {
     Bytes chunk;
     std::string typed;
+    std::optional<std::string> typed_at_quiet;
   };
+  const std::nullopt_t more = std::nullopt;
   struct Case {
     const char* name;
     std::vector<Step> steps;
   };
   const std::vector<Case> cases = {
       {"client detection first, then the prompts",
-       {{bytes({"Attempting to Detect Client, Please Wait...\r\n", IAC, DO, 24}), ""},
-        {bytes({IAC, SB, 24, 1, IAC, SE}), ""},
-        {bytes({"By what name do you wish to be known? "}), "bob\r\n"},
-        {bytes({IAC, WILL, 1, "Password: "}), "s3cret\r\n"},
-        {bytes({IAC, WONT, 1, "\r\nWelcome.\r\n"}), ""}}},
+       {{bytes({"Attempting to Detect Client, Please Wait...\r\n", IAC, DO, 24}), "", ""},
+        {bytes({IAC, SB, 24, 1, IAC, SE}), "", ""},
+        {bytes({"By what name do you wish to be known? "}), "", "bob\r\n"},
+        {bytes({IAC, WILL, 1, "Password: "}), "", "s3cret\r\n"},
+        {bytes({IAC, WONT, 1, "\r\nWelcome.\r\n"}), "", ""}}},
       {"a protocol header line before the prompt",
-       {{bytes({"#$#mcp version: 2.1 to: 2.1\r\n"}), ""},
-        {bytes({"Name: "}), "bob\r\n"},
-        {bytes({"Password: "}), "s3cret\r\n"}}},
+       {{bytes({"#$#mcp version: 2.1 to: 2.1\r\n"}), "", ""},
+        {bytes({"Name: "}), "", "bob\r\n"},
+        {bytes({"Password: "}), "", "s3cret\r\n"}}},
       {"echo offered before any text, a read without text after the name",
-       {{bytes({IAC, WILL, 1, IAC, DO, 24}), ""},
-        {bytes({"\r\nDebian GNU/Linux 12\r\n\r\nhost login: "}), "bob\r\n"},
-        {bytes({"bob\r\n"}), ""},
-        {bytes({IAC, 241}), ""},
-        {bytes({"Password: "}), "s3cret\r\n"},
-        {bytes({"\r\n$ "}), ""}}},
+       {{bytes({IAC, WILL, 1, IAC, DO, 24}), "", ""},
+        {bytes({"\r\nDebian GNU/Linux 12\r\n\r\nhost login: "}), "", "bob\r\n"},
+        {bytes({"bob\r\n"}), "", ""},
+        {bytes({IAC, NOP}), "", ""},
+        {bytes({"Password: "}), "", "s3cret\r\n"},
+        {bytes({"\r\n$ "}), "", ""}}},
       {"Portuguese prompts split over reads",
-       {{bytes({"Bem-vindo ao Quorath!\r\n"}), ""},
-        {bytes({"Qual \xe9 o seu nome? "}), "bob\r\n"},
-        {bytes({"\r\nSen"}), ""},
-        {bytes({"ha: "}), "s3cret\r\n"}}},
+       {{bytes({"Bem-vindo ao Quorath!\r\n"}), "", ""},
+        {bytes({"Qual \xe9 o seu nome? "}), "", "bob\r\n"},
+        {bytes({"\r\nSen"}), "", more},
+        {bytes({"ha: "}), "", "s3cret\r\n"}}},
       {"line endings LF CR",
-       {{bytes({"Welcome\n\r"}), ""},
-        {bytes({"Login: "}), "bob\r\n"},
-        {bytes({"\n\rPassword: "}), "s3cret\r\n"}}},
+       {{bytes({"Welcome\n\r"}), "", ""},
+        {bytes({"Login: "}), "", "bob\r\n"},
+        {bytes({"\n\rPassword: "}), "", "s3cret\r\n"}}},
       {"a server that never prompts",
-       {{bytes({"Welcome\r\n"}), ""},
-        {bytes({IAC, WILL, 1, "No logins here.\r\n"}), ""},
-        {bytes({IAC, GA}), ""}}},
+       {{bytes({"Welcome\r\n"}), "", ""},
+        {bytes({IAC, WILL, 1, "No logins here.\r\n"}), "", ""},
+        {bytes({IAC, GA}), "", ""}}},
       {"white space after a line is no prompt",
-       {{bytes({"Welcome\r\n  "}), ""}, {bytes({"Name: "}), "bob\r\n"}}},
+       {{bytes({"Welcome\r\n  "}), "", ""}, {bytes({"Name: "}), "", "bob\r\n"}}},
+      {"prompts that GA ends are answered at once",
+       {{bytes({"Name: ", IAC, GA}), "bob\r\n", ""},
+        {bytes({IAC, WILL, 1, "Password: ", IAC, GA}), "s3cret\r\n", ""}}},
+      {"prompts that EOR ends are answered at once",
+       {{bytes({IAC, WILL, EOR_OPTION, "Name: ", IAC, EOR}), "bob\r\n", ""},
+        {bytes({"Senha: ", IAC, EOR}), "s3cret\r\n", ""}}},
+      {"a banner in small reads, cut mid-line and mid-word",
+       {{bytes({"Welcome to the lands of Quo"}), "", more},
+        {bytes({"rath, where"}), "", more},
+        {bytes({" legends are born.\r\nBy what na"}), "", more},
+        {bytes({"me are you known? "}), "", "bob\r\n"}}},
+      {"a password prompt cut after the echo went on",
+       {{bytes({"Name: ", IAC, GA}), "bob\r\n", ""},
+        {bytes({IAC, WILL, 1, "Pass"}), "", more},
+        {bytes({"word: "}), "", "s3cret\r\n"}}},
+      {"negotiation alone after a prompt keeps it waiting",
+       {{bytes({"Name: "}), "", more}, {bytes({IAC, DO, 24}), "", "bob\r\n"}}},
+      {"a line that GA ended, then more text in the same read",
+       {{bytes({"News: all is well", IAC, GA, "\r\nName: "}), "", "bob\r\n"}}},
+      {"text after GA is no prompt until it ends the same way",
+       {{bytes({"Name: ", IAC, GA, "Welc"}), "", more}, {bytes({"ome! Name: ", IAC, GA}), "bob\r\n", ""}}},
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     LoginRun run(LoginCredentials{"bob", "s3cret"});
     for (std::size_t i = 0; i < row.steps.size(); ++i) {
       SCOPED_TRACE(i);
-      run.read(row.steps[i].chunk);
-      EXPECT_EQ(run.typed(), row.steps[i].typed);
+      const Step& step = row.steps[i];
+      run.read(step.chunk);
+      EXPECT_EQ(run.typed(), step.typed);
+      if (!step.typed_at_quiet) continue;
+      // The session asks to be timed exactly when the quiet would type something.
+      EXPECT_EQ(login_waits_for_quiet(run.session), !step.typed_at_quiet->empty());
+      run.quiet();
+      EXPECT_EQ(run.typed(), *step.typed_at_quiet);
+      EXPECT_FALSE(login_waits_for_quiet(run.session));
     }
     for (const RoutedEvent& routed : run.sent) EXPECT_NE(describe(routed.event), "echo:s3cret");
   }
 }
 
+// A line typed by the user while a login line waits for quiet ends the prompt line: nothing is
+// typed for it any more.
+TEST(LoginInput, TypedLineEndsTheWaitingPrompt) {
+  Session session = new_session({});
+  set_login(session, LoginCredentials{"ana", "pw"});
+  std::vector<SessionEvent> events;
+  session_feed(session, bytes({"Nome: "}), events);
+  EXPECT_TRUE(auto_login_step(session, true).empty());
+  EXPECT_TRUE(login_waits_for_quiet(session));
+  (void)send_line(session, "look");
+  session.outgoing.clear();
+  EXPECT_TRUE(auto_login_at_quiet(session).empty());
+  EXPECT_TRUE(session.outgoing.empty());
+  EXPECT_FALSE(session.name_sent);
+}
+
 TEST(LoginInput, AutoLoginSendsEachLineOnce) {
   Session session = new_session({});
   set_login(session, LoginCredentials{"ana", "pw"});
-  session.current_line = "Nome: ";
+  auto prompt_line = [&session](const char* text) {
+    session.current_line = text;
+    session.line_marked_prompt = true;
+  };
+  prompt_line("Nome: ");
   EXPECT_TRUE(auto_login_step(session, false).empty());
   EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
-  session.current_line = "Nome: ";
+  prompt_line("Nome: ");
   EXPECT_TRUE(auto_login_step(session, true).empty());
-  session.current_line = "Senha: ";
+  prompt_line("Senha: ");
   session.input_masked = true;
   EXPECT_EQ(describe(auto_login_step(session, false)), "break | masked:0");
-  session.current_line = "Senha: ";
+  prompt_line("Senha: ");
   session.input_masked = true;
   EXPECT_TRUE(auto_login_step(session, true).empty());
+  EXPECT_TRUE(auto_login_at_quiet(session).empty());
   EXPECT_EQ(hex(session.outgoing), hex(bytes({"ana\r\npw\r\n"})));
 }
 

@@ -182,7 +182,7 @@ TEST(ReceiveStep, BatchHoldsMainThenCommThenLogin) {
   (void)receive(session, telnet::command(telnet::WILL, telnet::GMCP));
   session.outgoing.clear();
   const Bytes read =
-      concat({bytes_of("Name: "),
+      concat({bytes_of("Name: "), Bytes{telnet::IAC, telnet::GA},
               telnet::gmcp("Comm.Channel.Text", R"({"channel":"ooc","talker":"Ana","text":"hi"})")});
   ReceiveBatch batch;
   session_receive(session, read, batch);

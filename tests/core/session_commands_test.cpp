@@ -203,6 +203,7 @@ TEST(SessionCommands, ReconfigureReplacesLoginAndMaySendThePassword) {
   Session session = new_session({});
   set_login(session, LoginCredentials{"ana", std::nullopt});
   session.current_line = "Nome: ";
+  session.line_marked_prompt = true;
   EXPECT_EQ(describe(auto_login_step(session, true)), "echo:ana");
   session.input_masked = true;
   session.outgoing.clear();
@@ -211,10 +212,12 @@ TEST(SessionCommands, ReconfigureReplacesLoginAndMaySendThePassword) {
   EXPECT_TRUE(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"}).empty());
   EXPECT_TRUE(session.outgoing.empty());
 
-  // A password that has just become known goes out at once at a waiting password prompt; the
-  // name is not typed again.
+  // A password that has just become known goes out at a waiting password prompt, once it has
+  // stood quiet; the name is not typed again.
   session.current_line = "Senha: ";
-  EXPECT_EQ(describe(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"})), "break | masked:0");
+  EXPECT_TRUE(reconfigure_session(session, {}, LoginCredentials{"bia", "pw"}).empty());
+  EXPECT_TRUE(login_waits_for_quiet(session));
+  EXPECT_EQ(describe(auto_login_at_quiet(session)), "break | masked:0");
   EXPECT_EQ(hex(session.outgoing), hex(bytes({"pw\r\n"})));
   EXPECT_TRUE(session.name_sent);
   EXPECT_TRUE(session.password_sent);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/connection/connection_manager.hpp"
 #include "base/json_value.hpp"
 #include "core/receive.hpp"
@@ -378,30 +380,104 @@ TEST(ConnectionTask, LinesWhileTheServerIsSilent) {
   queue_disconnect(connection.table, connection.id);
 }
 
-// The stored name goes out after the first text, the password once the prompt masks input.
-TEST(ConnectionTask, AutomaticLoginOverTheWire) {
-  auto server = TestGameServer::start({
-      step::send("Nome: "),
-      step::expect("bob\r\n"),
-      step::send("Senha: "),
-      step::expect("s3cret\r\n"),
-      step::send("\r\nBem-vindo\r\n"),
-      step::close(),
-  });
-  ASSERT_TRUE(server) << server.error();
+// One connection with the login bob / s3cret against a scripted server, run to its end.
+struct LoginSession {
+  std::vector<std::string> messages;
+  // What the server received.
+  Bytes wire;
+};
+LoginSession log_in_against(const Script& script) {
+  auto server = TestGameServer::start(script);
+  if (!server) {
+    ADD_FAILURE() << server.error();
+    return {};
+  }
   Connection connection;
   connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", "s3cret"});
-  EXPECT_EQ(connection.finish(),
-            (std::vector<std::string>{
-                connecting,
-                connected,
-                events({text_item("Nome: "), echo_item("bob")}),
-                // The password is never echoed; sending it ends the prompt line.
-                events({text_item("Senha: "), masked_item(true), break_item, masked_item(false)}),
-                events({break_item, text_item("Bem-vindo"), break_item}),
-                normal_end,
-            }));
-  EXPECT_EQ((*server)->received(), bytes_of("bob\r\ns3cret\r\n"));
+  LoginSession run{connection.finish(), {}};
+  EXPECT_TRUE((*server)->failures().empty()) << joined(run.messages);
+  run.wire = (*server)->received();
+  return run;
+}
+
+// The stored name goes out at the first prompt, the password at the prompt that masks input. A
+// prompt that GA ends is answered in the read that brings it; one that ends in nothing once it
+// has stood quiet, in a message of its own.
+TEST(ConnectionTask, AutomaticLoginOverTheWire) {
+  const Bytes go_ahead = {telnet::IAC, telnet::GA};
+  struct Case {
+    const char* name;
+    Script script;
+    std::vector<std::string> messages;
+    Bytes wire;
+  };
+  const std::vector<Case> cases = {
+      {"prompts that end in nothing",
+       {step::send("Nome: "), step::expect("bob\r\n"), step::send("Senha: "), step::expect("s3cret\r\n"),
+        step::send("\r\nBem-vindo\r\n"), step::close()},
+       {connecting, connected, events({text_item("Nome: ")}), events({echo_item("bob")}),
+        events({text_item("Senha: "), masked_item(true)}),
+        // The password is never echoed; sending it ends the prompt line.
+        events({break_item, masked_item(false)}), events({break_item, text_item("Bem-vindo"), break_item}),
+        normal_end},
+       bytes_of("bob\r\ns3cret\r\n")},
+      {"prompts that GA ends, the password masked by the server's echo",
+       {step::send(concat({bytes_of("Nome: "), go_ahead})), step::expect("bob\r\n"),
+        step::send(concat({telnet::command(telnet::WILL, telnet::ECHO), bytes_of("Senha: "), go_ahead})),
+        step::expect("s3cret\r\n"), step::close()},
+       {connecting, connected, events({text_item("Nome: "), echo_item("bob")}),
+        // The server's echo keeps input masked after the password.
+        events({text_item("Senha: "), masked_item(true), break_item}), normal_end},
+       concat({bytes_of("bob\r\n"), telnet::command(telnet::DO, telnet::ECHO), bytes_of("s3cret\r\n")})},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.name);
+    const LoginSession run = log_in_against(row.script);
+    EXPECT_EQ(run.messages, row.messages);
+    EXPECT_EQ(run.wire, row.wire);
+  }
+}
+
+// Index of the first message holding `part`, or the count of messages when none does.
+std::size_t first_holding(const std::vector<std::string>& messages, std::string_view part) {
+  const auto found = std::ranges::find_if(
+      messages, [part](const std::string& message) { return message.find(part) != std::string::npos; });
+  return static_cast<std::size_t>(found - messages.begin());
+}
+
+// A banner that comes in small pieces, each sooner than the quiet time after the one before, is
+// no prompt however it is cut: the name goes only after the real prompt has stood quiet. So does
+// the password at a prompt cut after the server's echo went on.
+TEST(ConnectionTask, AutomaticLoginWaitsOutLinesCutByReads) {
+  const auto gap = prompt_quiet_time / 3;
+  const LoginSession run = log_in_against({
+      step::send("Welcome to the lands of Quo"),
+      step::pause(gap),
+      step::send("rath, where legends"),
+      step::pause(gap),
+      step::send(" are born.\r\nBy what na"),
+      step::pause(gap),
+      step::send("me are you known? "),
+      step::expect("bob\r\n"),
+      step::send(concat({telnet::command(telnet::WILL, telnet::ECHO), bytes_of("Pass")})),
+      step::pause(gap),
+      step::send("word: "),
+      step::expect("s3cret\r\n"),
+      step::send("\r\nOk.\r\n"),
+      step::close(),
+  });
+  const std::vector<std::string>& messages = run.messages;
+  EXPECT_EQ(run.wire,
+            concat({bytes_of("bob\r\n"), telnet::command(telnet::DO, telnet::ECHO), bytes_of("s3cret\r\n")}));
+  // Each login line has a message of its own, after the one that completed its prompt.
+  const std::size_t name = first_holding(messages, echo_item("bob"));
+  ASSERT_LT(name, messages.size()) << joined(messages);
+  EXPECT_EQ(messages[name], events({echo_item("bob")}));
+  EXPECT_LT(first_holding(messages, "are you known? "), name) << joined(messages);
+  const std::size_t password = first_holding(messages, events({break_item}));
+  ASSERT_LT(password, messages.size()) << joined(messages);
+  EXPECT_LT(first_holding(messages, "word: "), password) << joined(messages);
+  EXPECT_LT(name, first_holding(messages, "Pass")) << joined(messages);
 }
 
 // Openings recorded from real servers, replayed over the wire: the name and the password are
@@ -449,19 +525,14 @@ TEST(ConnectionTask, AutomaticLoginAgainstRealOpenings) {
   };
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
-    auto server = TestGameServer::start(row.script);
-    ASSERT_TRUE(server) << server.error();
-    Connection connection;
-    connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", "s3cret"});
-    const std::vector<std::string> messages = connection.finish();
-    EXPECT_TRUE((*server)->failures().empty()) << joined(messages);
-    EXPECT_EQ((*server)->received(), row.wire) << joined(messages);
-    for (const std::string& message : messages)
+    const LoginSession run = log_in_against(row.script);
+    EXPECT_EQ(run.wire, row.wire) << joined(run.messages);
+    for (const std::string& message : run.messages)
       EXPECT_EQ(message.find("s3cret"), std::string::npos) << message;
   }
 }
 
-// A reconfigure that brings a password for a name already sent logs in at once.
+// A reconfigure that brings a password for a name already sent logs in at the prompt that waits.
 TEST(ConnectionTask, ReconfigureBringsThePassword) {
   auto server = TestGameServer::start({
       step::send("Nome: "),
@@ -471,7 +542,7 @@ TEST(ConnectionTask, ReconfigureBringsThePassword) {
   ASSERT_TRUE(server) << server.error();
   Connection connection;
   connection.open("127.0.0.1", (*server)->port(), SessionConfig{}, LoginCredentials{"bob", std::nullopt});
-  ASSERT_TRUE(connection.channel.wait_messages(4));
+  ASSERT_TRUE(connection.channel.wait_messages(5));
   ASSERT_TRUE(queue_command(connection.table, connection.id,
                             Reconfigure{SessionConfig{}, LoginCredentials{"bob", "late"}}));
   ASSERT_TRUE((*server)->wait_received(bytes_of("late\r\n")));
@@ -479,7 +550,8 @@ TEST(ConnectionTask, ReconfigureBringsThePassword) {
   EXPECT_EQ(connection.finish(), (std::vector<std::string>{
                                      connecting,
                                      connected,
-                                     events({text_item("Nome: "), echo_item("bob")}),
+                                     events({text_item("Nome: ")}),
+                                     events({echo_item("bob")}),
                                      events({text_item("Senha: "), masked_item(true)}),
                                      events({break_item, masked_item(false)}),
                                      normal_end,
