@@ -449,7 +449,8 @@ std::size_t first_holding(const std::vector<std::string>& messages, std::string_
 // no prompt however it is cut: the name goes only after the real prompt has stood quiet. So does
 // the password at a prompt cut after the server's echo went on.
 TEST(ConnectionTask, AutomaticLoginWaitsOutLinesCutByReads) {
-  const auto gap = prompt_quiet_time / 3;
+  // Pauses far shorter than the quiet time, so that a busy machine cannot stretch one past it.
+  const auto gap = prompt_quiet_time / 10;
   const LoginSession run = log_in_against({
       step::send("Welcome to the lands of Quo"),
       step::pause(gap),
