@@ -5,6 +5,11 @@
 #include "app/windows/chat_placement.hpp"
 
 namespace quorath {
+namespace {
+// The game page's own background (--bg in web/src/style.css), which the window shows until the page
+// has drawn its first frame.
+constexpr std::uint32_t page_background_rgba = 0x101317ff;
+} // namespace
 
 std::string chat_label_of(std::string_view label) {
   return std::string(label) + "-chat";
@@ -34,6 +39,7 @@ NewWindowRequest window_request_from(const MainWindowSpec& spec) {
   const Rgba& c = spec.background_color;
   request.background_rgba = (std::uint32_t{c.red} << 24) | (std::uint32_t{c.green} << 16) |
                             (std::uint32_t{c.blue} << 8) | std::uint32_t{c.alpha};
+  request.backdrop_rgba = page_background_rgba;
   return request;
 }
 

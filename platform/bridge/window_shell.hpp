@@ -75,6 +75,9 @@ struct NewWindowRequest {
   bool maximized{false};
   bool always_on_top{false};
   std::optional<std::uint32_t> background_rgba;
+  // Painted by the window under its page, 0xRRGGBBAA: what shows before the page's first frame
+  // (rather than a black or empty window) and wherever the page itself is transparent.
+  std::optional<std::uint32_t> backdrop_rgba;
 };
 
 // The error text of a hand-over that cannot happen because the event loop has ended.

@@ -61,6 +61,26 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* value, WebKitScrip
   return TRUE;
 }
 
+GdkRGBA rgba_of(std::uint32_t c) {
+  return {((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
+          (c & 0xff) / 255.0};
+}
+
+// Runs before the window draws its page. The web view draws nothing until its page's first frame,
+// which comes well after the page has loaded; until then a transparent window would show black
+// (or the desktop). An opaque page covers the backdrop entirely once drawn.
+gboolean on_draw_backdrop(GtkWidget*, cairo_t* cr, gpointer data) {
+  const auto* page = static_cast<PageWindow*>(data);
+  if (!page->backdrop) return FALSE;
+  const GdkRGBA colour = rgba_of(*page->backdrop);
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, colour.red, colour.green, colour.blue, colour.alpha);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* page = static_cast<PageWindow*>(data);
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -331,9 +351,7 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
 
   GdkRGBA background{1, 1, 1, 1};
   if (request.background_rgba) {
-    const std::uint32_t c = *request.background_rgba;
-    background = {((c >> 24) & 0xff) / 255.0, ((c >> 16) & 0xff) / 255.0, ((c >> 8) & 0xff) / 255.0,
-                  (c & 0xff) / 255.0};
+    background = rgba_of(*request.background_rgba);
   } else if (request.transparent) {
     background = {0, 0, 0, 0};
   }
@@ -350,6 +368,8 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
     }
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  page->backdrop = request.backdrop_rgba;
+  g_signal_connect(window, "draw", G_CALLBACK(on_draw_backdrop), page.get());
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), page.get());
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), page.get());
   g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), page.get());

@@ -34,6 +34,8 @@ struct PageWindow final : PluginWindow {
   bool closable{true};
   // Set once a close has begun: the window goes as soon as its page has saved.
   bool closing{false};
+  // What the window paints under its page, if anything.
+  std::optional<std::uint32_t> backdrop;
 
   const std::string& label() const override { return window_label; }
   WindowGeometry geometry() const override;

@@ -2,7 +2,10 @@
 // timeout and then stays on, so that an idle window with the focus in a field draws nothing.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "platform/gtk/caret_blink.hpp"
 
@@ -61,6 +64,70 @@ TEST(CaretBlink, NeverBlinksWhenTheDesktopSaysTheCaretDoesNot) {
   blink.start();
   blink.wake();
   EXPECT_FALSE(blinking());
+}
+
+// Runs `script` in the view's page and gives its result as a string ("" on failure).
+std::string evaluate(WebKitWebView* view, const char* script) {
+  struct Result {
+    bool done = false;
+    std::string text;
+  } result;
+  webkit_web_view_evaluate_javascript(
+      view, script, -1, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* async, gpointer data) {
+        auto* out = static_cast<Result*>(data);
+        if (JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, nullptr)) {
+          char* text = jsc_value_to_string(value);
+          out->text = text ? text : "";
+          g_free(text);
+          g_object_unref(value);
+        }
+        out->done = true;
+      },
+      &result);
+  while (!result.done) g_main_context_iteration(nullptr, TRUE);
+  return result.text;
+}
+
+TEST(CaretBlink, WhenTheBlinkStopsTheFocusedFieldKeepsItsFocusTextAndSelection) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  desktop_blinks(true, 1);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show_all(window);
+  bool loaded = false;
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
+                   }),
+                   &loaded);
+  webkit_web_view_load_html(view, "<input id=line value='diga ola'><input id=other>", nullptr);
+  while (!loaded) g_main_context_iteration(nullptr, TRUE);
+  evaluate(view, R"js(const line = document.getElementById("line");
+    line.focus();
+    line.setSelectionRange(2, 6, "backward");
+    window.placed = 0;
+    document.addEventListener("selectionchange", () => ++window.placed);
+    "ready")js");
+  {
+    CaretBlink blink;
+    blink.start();
+    blink.watch(GTK_WINDOW(window));
+    ASSERT_TRUE(turns(false));
+    // The caret is placed again a moment after the setting changed.
+    const gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (evaluate(view, "String(window.placed > 0)") != "true" && g_get_monotonic_time() < deadline)
+      g_main_context_iteration(nullptr, FALSE);
+    EXPECT_EQ(evaluate(view, "String(window.placed > 0)"), "true") << "the caret was not placed again";
+  }
+  EXPECT_EQ(evaluate(view, R"js((() => {
+    const field = document.activeElement;
+    return [field.id, field.value, field.selectionStart, field.selectionEnd, field.selectionDirection].join("|");
+  })())js"),
+            "line|diga ola|2|6|backward");
+  gtk_widget_destroy(window);
 }
 
 } // namespace

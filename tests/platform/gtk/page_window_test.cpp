@@ -93,5 +93,41 @@ TEST(PageWindow, AWindowThatGoesReleasesItsObjectsAndItsHandlers) {
   EXPECT_EQ(content, nullptr);
 }
 
+// The window's own drawing, before its page has drawn anything: what a player sees first.
+std::uint32_t first_drawn_pixel(std::optional<std::uint32_t> backdrop) {
+  std::uint32_t pixel = 1;
+  ApplicationBuilder builder;
+  builder.setup = [&](ApplicationHandle&) -> std::expected<void, std::string> {
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWidget* window = toplevels ? GTK_WIDGET(toplevels->data) : nullptr;
+    g_list_free(toplevels);
+    if (!window) return std::unexpected(std::string("the window is not there"));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(window, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    pixel = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface))[8 * 4 + 4];
+    cairo_surface_destroy(surface);
+    gtk_widget_destroy(window);
+    return {};
+  };
+  NewWindowRequest request;
+  request.label = "main";
+  request.page = "index.html";
+  request.transparent = true;
+  request.background_rgba = 0;
+  request.backdrop_rgba = backdrop;
+  auto shell = GtkWindowShell::create(description(), std::move(builder), {}, ShellOptions{false, false});
+  EXPECT_TRUE(shell->run({request}));
+  return pixel;
+}
+
+TEST(PageWindow, ATransparentWindowShowsItsBackdropUntilThePageDraws) {
+  // Cairo's pixels are premultiplied ARGB.
+  EXPECT_EQ(first_drawn_pixel(0x101317ff), 0xff101317U);
+  EXPECT_EQ(first_drawn_pixel(std::nullopt), 0U) << "without a backdrop the window stays transparent";
+}
+
 } // namespace
 } // namespace quorath
