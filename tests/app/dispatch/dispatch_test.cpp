@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "app/dispatch/command_table.hpp"
 #include "app/dispatch/dispatch.hpp"
@@ -105,6 +106,60 @@ TEST(CommandTable, EachBuiltCommandDeclaresItsReadingOrder) {
   }
   // system_beep runs the very handler of is_dev_build.
   EXPECT_EQ(find_command("system_beep")->run, find_command("is_dev_build")->run);
+}
+
+TEST(CommandTable, EachCommandSaysWhatItAnswersAndWhatItReaches) {
+  constexpr auto files = Touches::Files;
+  constexpr auto keychain = Touches::Keychain;
+  constexpr auto network = Touches::Network;
+  constexpr auto nothing = Touches::Nothing;
+  using enum AnswerShape;
+  const std::tuple<std::string_view, AnswerShape, Touches> rows[] = {
+      {"connect", Number, network | keychain},
+      {"disconnect", Null, network},
+      {"send_lines", Null, network},
+      {"set_allow_gmcp", Null, network},
+      {"set_comm_in_main", Null, network},
+      {"reconfigure", Null, network | keychain},
+      {"set_world_password", Null, keychain},
+      {"has_world_password", Boolean, keychain},
+      {"load_settings", Json, files},
+      {"save_settings", Null, files},
+      {"load_triggers", Json, files},
+      {"save_triggers", Null, files},
+      {"load_map", Json, files},
+      {"save_map", Null, files},
+      {"delete_map", Null, files},
+      {"read_sound", Bytes, files},
+      {"fonts_dir", Text, files},
+      {"platform", Text, nothing},
+      {"is_dev_build", Boolean, nothing},
+      {"system_beep", Boolean, nothing},
+      {"set_translucent", Null, nothing},
+      {"close_chat_window", Null, nothing},
+      {"open_chat_window", Null, nothing},
+      {"new_window", Null, nothing},
+      {"pick_sound", TextOrNull, nothing},
+      {"list_import", Json, files},
+      {"list_export", TextOrNull, files},
+      {"import_pick", Json, files},
+      {"export_all", TextOrNull, files},
+      {"check_update", Json, network},
+      {"install_update", Never, network | files},
+      {"rasterize", Json, files},
+      {"font_metrics", Json, files},
+      {"font_families", Json, files},
+  };
+  const auto table = command_table();
+  ASSERT_EQ(std::size(rows), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto& [name, answer, reaches] = rows[i];
+    EXPECT_EQ(table[i].name, name);
+    EXPECT_EQ(table[i].summary.answer, answer) << name;
+    EXPECT_EQ(table[i].summary.touches, reaches) << name;
+    EXPECT_FALSE(table[i].summary.doc.empty()) << name;
+    EXPECT_EQ(command_names()[i], name) << "the names are the table's, in its order";
+  }
 }
 
 TEST(Dispatch, NamesMatchByteForByteAndUnknownNamesAreReleasedUnanswered) {
