@@ -109,57 +109,55 @@ TEST(CommandTable, EachBuiltCommandDeclaresItsReadingOrder) {
 }
 
 TEST(CommandTable, EachCommandSaysWhatItAnswersAndWhatItReaches) {
-  constexpr auto files = Touches::Files;
-  constexpr auto keychain = Touches::Keychain;
-  constexpr auto network = Touches::Network;
-  constexpr auto nothing = Touches::Nothing;
   using enum AnswerShape;
+  using enum Touches;
   const std::tuple<std::string_view, AnswerShape, Touches> rows[] = {
-      {"connect", Number, network | keychain},
-      {"disconnect", Null, network},
-      {"send_lines", Null, network},
-      {"set_allow_gmcp", Null, network},
-      {"set_comm_in_main", Null, network},
-      {"reconfigure", Null, network | keychain},
-      {"set_world_password", Null, keychain},
-      {"has_world_password", Boolean, keychain},
-      {"load_settings", Json, files},
-      {"save_settings", Null, files},
-      {"load_triggers", Json, files},
-      {"save_triggers", Null, files},
-      {"load_map", Json, files},
-      {"save_map", Null, files},
-      {"delete_map", Null, files},
-      {"read_sound", Bytes, files},
-      {"fonts_dir", Text, files},
-      {"platform", Text, nothing},
-      {"is_dev_build", Boolean, nothing},
-      {"system_beep", Boolean, nothing},
-      {"set_translucent", Null, nothing},
-      {"close_chat_window", Null, nothing},
-      {"open_chat_window", Null, nothing},
-      {"new_window", Null, nothing},
-      {"pick_sound", TextOrNull, nothing},
-      {"list_import", Json, files},
-      {"list_export", TextOrNull, files},
-      {"import_pick", Json, files},
-      {"export_all", TextOrNull, files},
-      {"check_update", Json, network},
-      {"install_update", Never, network | files},
-      {"rasterize", Json, files},
-      {"font_metrics", Json, files},
-      {"font_families", Json, files},
+      {"connect", Number, Network | Keychain},
+      {"disconnect", Null, Network},
+      {"send_lines", Null, Network},
+      {"set_allow_gmcp", Null, Network},
+      {"set_comm_in_main", Null, Network},
+      {"reconfigure", Null, Network | Keychain},
+      {"set_world_password", Null, Keychain},
+      {"has_world_password", Boolean, Keychain},
+      {"load_settings", Json, Files},
+      {"save_settings", Null, Files},
+      {"load_triggers", Json, Files},
+      {"save_triggers", Null, Files},
+      {"load_map", Json, Files},
+      {"save_map", Null, Files},
+      {"delete_map", Null, Files},
+      {"read_sound", Bytes, Files},
+      {"fonts_dir", Text, Files},
+      {"platform", Text, Nothing},
+      {"is_dev_build", Boolean, Nothing},
+      {"system_beep", Boolean, Nothing},
+      {"set_translucent", Null, Nothing},
+      {"close_chat_window", Null, Nothing},
+      {"open_chat_window", Null, Nothing},
+      {"new_window", Null, Nothing},
+      {"pick_sound", TextOrNull, Nothing},
+      {"list_import", Json, Files},
+      {"list_export", TextOrNull, Files},
+      {"import_pick", Json, Files},
+      {"export_all", TextOrNull, Files},
+      {"check_update", Json, Network},
+      {"install_update", Never, Network | Files},
+      {"rasterize", Json, Files},
+      {"font_metrics", Json, Files},
+      {"font_families", Json, Files},
   };
-  const auto table = command_table();
-  ASSERT_EQ(std::size(rows), table.size());
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const auto& [name, answer, reaches] = rows[i];
-    EXPECT_EQ(table[i].name, name);
-    EXPECT_EQ(table[i].summary.answer, answer) << name;
-    EXPECT_EQ(table[i].summary.touches, reaches) << name;
-    EXPECT_FALSE(table[i].summary.doc.empty()) << name;
-    EXPECT_EQ(command_names()[i], name) << "the names are the table's, in its order";
+  for (const auto& [name, answer, reaches] : rows) {
+    const CommandDescriptor* command = find_command(name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_EQ(command->summary.answer, answer) << name;
+    EXPECT_EQ(command->summary.touches, reaches) << name;
+    EXPECT_FALSE(command->summary.doc.empty()) << name;
   }
+  // The names the access policy is given are the table's, in its order.
+  const auto table = command_table();
+  ASSERT_EQ(command_names().size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(command_names()[i], table[i].name);
 }
 
 TEST(Dispatch, NamesMatchByteForByteAndUnknownNamesAreReleasedUnanswered) {
