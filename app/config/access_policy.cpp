@@ -5,16 +5,6 @@
 
 namespace quorath {
 namespace {
-constexpr std::array<std::string_view, 34> kCommands{
-    "connect",         "disconnect",         "send_lines",         "set_allow_gmcp", "set_comm_in_main",
-    "reconfigure",     "set_world_password", "has_world_password", "load_settings",  "save_settings",
-    "load_triggers",   "save_triggers",      "load_map",           "save_map",       "delete_map",
-    "read_sound",      "fonts_dir",          "platform",           "is_dev_build",   "system_beep",
-    "set_translucent", "close_chat_window",  "open_chat_window",   "new_window",     "pick_sound",
-    "list_import",     "list_export",        "import_pick",        "export_all",     "check_update",
-    "install_update",  "rasterize",          "font_metrics",       "font_families",
-};
-
 // Reading the shell's state is allowed broadly; of the window changes only these six: always on
 // top, focus, title, moving and resizing by dragging, and asking for attention. Nothing that
 // creates, closes, hides, moves or resizes windows, and no dialog, updater or window-state call.
@@ -125,10 +115,6 @@ constexpr std::array<std::string_view, 4> kOpenUrlScope{"mailto:*", "tel:*", "ht
 
 } // namespace
 
-std::span<const std::string_view> AccessPolicy::commands() {
-  return kCommands;
-}
-
 std::span<const ShellOperation> AccessPolicy::shell_operations() {
   return kShellOperations;
 }
@@ -138,7 +124,7 @@ std::span<const std::string_view> AccessPolicy::open_url_scope() {
 }
 
 bool AccessPolicy::allows_command(std::string_view name) const {
-  return std::ranges::find(kCommands, name) != kCommands.end();
+  return std::ranges::find(m_commands, name) != m_commands.end();
 }
 
 bool AccessPolicy::allows_shell_operation(std::string_view name) const {

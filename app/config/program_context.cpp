@@ -50,14 +50,15 @@ WindowIcon default_window_icon() {
   return icon;
 }
 
-std::expected<ProgramContext, std::string> build_program_context(AssetTable assets) {
+std::expected<ProgramContext, std::string> build_program_context(AssetTable assets,
+                                                                 std::span<const std::string_view> commands) {
   auto config = program_config();
   auto version = parse_semantic_version(config.version);
   if (!version) return std::unexpected("version " + config.version + ": " + version.error());
   const auto shell_hashes = assets.shell_script_hashes();
   config.content_policy.shell_script_hashes.assign(shell_hashes.begin(), shell_hashes.end());
   ProductInfo product{config.product_name, config.version, std::move(*version), std::string(kPackageName)};
-  return ProgramContext{std::move(config), std::move(product), default_window_icon(), AccessPolicy{},
+  return ProgramContext{std::move(config), std::move(product), default_window_icon(), AccessPolicy(commands),
                         std::move(assets)};
 }
 

@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/assets/asset_table.hpp"
 #include "app/config/access_policy.hpp"
@@ -26,9 +28,11 @@ struct ProgramContext {
   AssetTable assets;
 };
 
-// Assembles the context around the given asset table. Fails only if the built-in version text
-// is not a semantic version (it always is); the start-up then reports it and exits with 101.
-[[nodiscard]] std::expected<ProgramContext, std::string> build_program_context(AssetTable assets);
+// Assembles the context around the given asset table and the command table's names (which the
+// access policy lets page code call). Fails only if the built-in version text is not a semantic
+// version (it always is); the start-up then reports it and exits with 101.
+[[nodiscard]] std::expected<ProgramContext, std::string> build_program_context(
+    AssetTable assets, std::span<const std::string_view> commands);
 
 // The program's default window icon.
 [[nodiscard]] WindowIcon default_window_icon();

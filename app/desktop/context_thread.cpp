@@ -5,6 +5,8 @@
 #include <optional>
 #include <pthread.h>
 
+#include "app/dispatch/command_table.hpp"
+
 namespace quorath {
 namespace {
 
@@ -30,7 +32,7 @@ void* context_thread_body(void* data) {
 } // namespace
 
 std::expected<ProgramContext, std::string> context_thread_main() {
-  return build_program_context(AssetTable::embedded());
+  return build_program_context(AssetTable::embedded(), command_names());
 }
 
 std::expected<ProgramContext, std::string> build_context_on_thread(ContextBuilder build) {

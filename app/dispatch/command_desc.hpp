@@ -8,6 +8,7 @@
 #include <asio/awaitable.hpp>
 
 #include <array>
+#include <cstdint>
 #include <expected>
 #include <optional>
 #include <span>
@@ -27,6 +28,36 @@
 namespace quorath {
 
 enum class RunMode { AtOnce, Task };
+
+// What a command reaches outside the program besides the page: files (the user-data files, fonts,
+// files chosen in a dialog), the keychain, the network. Flags, combined with `|`.
+enum class Touches : std::uint8_t { Nothing = 0, Files = 1, Keychain = 2, Network = 4 };
+
+constexpr Touches operator|(Touches a, Touches b) {
+  return static_cast<Touches>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
+constexpr bool touches(Touches set, Touches one) {
+  return (static_cast<std::uint8_t>(set) & static_cast<std::uint8_t>(one)) != 0;
+}
+
+// What a command answers when it succeeds; an error text may always come instead.
+enum class AnswerShape {
+  Null,
+  Boolean,
+  Number,
+  Text,
+  TextOrNull,
+  Json,  // any JSON value; its own reader on the page knows its layout
+  Bytes, // raw bytes, not JSON
+  Never, // success leaves the call unanswered
+};
+
+// What the page is told of a command besides its parameters.
+struct CommandSummary {
+  AnswerShape answer{AnswerShape::Json};
+  Touches touches{Touches::Nothing};
+  std::string_view doc; // one or two sentences, for the page's command list
+};
 
 // Runs to completion where it is called: at once, or on a runtime worker for a task row.
 using SyncCommand = CommandAnswer (*)(const CommandCall& call);
@@ -141,6 +172,7 @@ inline constexpr DeclaredHandler declare_on_lane =
 struct CommandDescriptor {
   std::string_view name;
   RunMode mode;
+  CommandSummary summary;
   SyncCommand run{nullptr};
   AsyncCommand run_async{nullptr}; // task rows only
   LaterCommand run_later{nullptr}; // rows that run at once only
@@ -151,8 +183,13 @@ struct CommandDescriptor {
       : name(command_name), mode(run_mode) {}
 
   consteval CommandDescriptor(std::string_view command_name, RunMode run_mode, DeclaredHandler handler)
+      : CommandDescriptor(command_name, run_mode, CommandSummary{}, handler) {}
+
+  consteval CommandDescriptor(std::string_view command_name, RunMode run_mode, CommandSummary about,
+                              DeclaredHandler handler)
       : name(command_name),
         mode(run_mode),
+        summary(about),
         run(handler.run),
         run_async(handler.run_async),
         run_later(handler.run_later),

@@ -12,6 +12,9 @@ namespace quorath {
 // All 34 commands, in the order of the page's command list.
 std::span<const CommandDescriptor> command_table();
 
+// Their names, in the same order: what the access policy lets page code call.
+std::span<const std::string_view> command_names();
+
 // The descriptor whose name equals `name` byte for byte; null when none does.
 const CommandDescriptor* find_command(std::string_view name);
 

@@ -1,10 +1,15 @@
-// The page-side bridge that the desktop shell injects before any page script runs.
+// The page-side bridge that the desktop shell injects before any page script runs. Its commands,
+// their argument keys and types, are those of page_commands.ts, written from the native table.
+import type { ArgumentsOf, BytesCommandName, JsonCommandName } from "./page_commands";
 
 export interface QuorathBridge {
-  /** Resolves with the command's JSON answer, rejects with its error text. */
-  invoke(cmd: string, args?: object): Promise<unknown>;
+  /**
+   * Resolves with the command's JSON answer, rejects with its error text. The answer is what
+   * `CommandAnswers` says only if the native side keeps to it: read it with a checked reader.
+   */
+  invoke<C extends JsonCommandName>(cmd: C, ...args: ArgumentsOf<C>): Promise<unknown>;
   /** For commands that answer raw bytes. */
-  invokeBytes(cmd: string, args?: object): Promise<Uint8Array>;
+  invokeBytes<C extends BytesCommandName>(cmd: C, ...args: ArgumentsOf<C>): Promise<Uint8Array>;
   /**
    * Creates a channel for native messages; the text returned is the command argument. With
    * `{ text: true }` each message comes as its JSON text, for the page to parse when it suits it.

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+#include "app/dispatch/command_table.hpp"
+
 namespace quorath {
 namespace {
 
@@ -18,18 +20,27 @@ TEST(AccessPolicy, ListsTheThirtyFourCommandsInTableOrder) {
       "set_translucent", "close_chat_window",  "open_chat_window",   "new_window",     "pick_sound",
       "list_import",     "list_export",        "import_pick",        "export_all",     "check_update",
       "install_update",  "rasterize",          "font_metrics",       "font_families"};
-  const auto commands = AccessPolicy::commands();
+  const auto commands = AccessPolicy(command_names()).commands();
   EXPECT_EQ(std::vector<std::string_view>(commands.begin(), commands.end()), expected);
 }
 
 TEST(AccessPolicy, CommandNamesMatchExactly) {
-  const AccessPolicy policy;
+  const AccessPolicy policy(command_names());
   const std::vector<std::pair<std::string_view, bool>> cases{
       {"connect", true},   {"font_families", true},     {"install_update", true}, {"Connect", false},
       {"connect ", false}, {" connect", false},         {"conn", false},          {"connects", false},
       {"", false},         {"window.set_title", false},
   };
   for (const auto& [name, allowed] : cases) EXPECT_EQ(policy.allows_command(name), allowed) << name;
+}
+
+TEST(AccessPolicy, AllowsNoCommandWithoutTheTablesNames) {
+  const AccessPolicy policy;
+  EXPECT_TRUE(policy.commands().empty());
+  for (std::string_view name : {"connect", "platform", ""}) EXPECT_FALSE(policy.allows_command(name)) << name;
+  // The shell's operations and the address scope do not depend on the commands.
+  EXPECT_TRUE(policy.allows_shell_operation("window.set_title"));
+  EXPECT_TRUE(policy.allows_open_url("https://example.org/"));
 }
 
 TEST(AccessPolicy, ShellOperationsAreTheHundredOfTheirAreas) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/config/semantic_version.hpp"
+#include "app/dispatch/command_table.hpp"
 #include "base/client_version.hpp"
 
 namespace quorath {
@@ -15,7 +16,7 @@ constexpr std::array kFiles{EmbeddedAsset{"/index.html", "text/html", kEmptyStre
 constexpr std::array<std::string_view, 1> kShellHashes{"'sha256-shell'"};
 
 TEST(ProgramContext, AssemblesConfigurationProductPolicyAndAssets) {
-  const auto context = build_program_context(AssetTable(kFiles, {}, kShellHashes));
+  const auto context = build_program_context(AssetTable(kFiles, {}, kShellHashes), command_names());
   ASSERT_TRUE(context.has_value()) << context.error();
   EXPECT_EQ(context->product.name, "Quorath Client");
   EXPECT_EQ(context->product.version_text, client_version);

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "app/dispatch/command_table.hpp"
 #include "app/dispatch/dispatch.hpp"
@@ -105,6 +106,58 @@ TEST(CommandTable, EachBuiltCommandDeclaresItsReadingOrder) {
   }
   // system_beep runs the very handler of is_dev_build.
   EXPECT_EQ(find_command("system_beep")->run, find_command("is_dev_build")->run);
+}
+
+TEST(CommandTable, EachCommandSaysWhatItAnswersAndWhatItReaches) {
+  using enum AnswerShape;
+  using enum Touches;
+  const std::tuple<std::string_view, AnswerShape, Touches> rows[] = {
+      {"connect", Number, Network | Keychain},
+      {"disconnect", Null, Network},
+      {"send_lines", Null, Network},
+      {"set_allow_gmcp", Null, Network},
+      {"set_comm_in_main", Null, Network},
+      {"reconfigure", Null, Network | Keychain},
+      {"set_world_password", Null, Keychain},
+      {"has_world_password", Boolean, Keychain},
+      {"load_settings", Json, Files},
+      {"save_settings", Null, Files},
+      {"load_triggers", Json, Files},
+      {"save_triggers", Null, Files},
+      {"load_map", Json, Files},
+      {"save_map", Null, Files},
+      {"delete_map", Null, Files},
+      {"read_sound", Bytes, Files},
+      {"fonts_dir", Text, Files},
+      {"platform", Text, Nothing},
+      {"is_dev_build", Boolean, Nothing},
+      {"system_beep", Boolean, Nothing},
+      {"set_translucent", Null, Nothing},
+      {"close_chat_window", Null, Nothing},
+      {"open_chat_window", Null, Nothing},
+      {"new_window", Null, Nothing},
+      {"pick_sound", TextOrNull, Nothing},
+      {"list_import", Json, Files},
+      {"list_export", TextOrNull, Files},
+      {"import_pick", Json, Files},
+      {"export_all", TextOrNull, Files},
+      {"check_update", Json, Network},
+      {"install_update", Never, Network | Files},
+      {"rasterize", Json, Files},
+      {"font_metrics", Json, Files},
+      {"font_families", Json, Files},
+  };
+  for (const auto& [name, answer, reaches] : rows) {
+    const CommandDescriptor* command = find_command(name);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_EQ(command->summary.answer, answer) << name;
+    EXPECT_EQ(command->summary.touches, reaches) << name;
+    EXPECT_FALSE(command->summary.doc.empty()) << name;
+  }
+  // The names the access policy is given are the table's, in its order.
+  const auto table = command_table();
+  ASSERT_EQ(command_names().size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) EXPECT_EQ(command_names()[i], table[i].name);
 }
 
 TEST(Dispatch, NamesMatchByteForByteAndUnknownNamesAreReleasedUnanswered) {

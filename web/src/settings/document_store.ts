@@ -7,16 +7,24 @@ import { beforeClose } from "../before_close";
 import { errorText, type QuorathBridge } from "../bridge";
 import { mergeJson, sameJson } from "./merge";
 
-export interface DocumentKind<T> {
+/** The commands of a stored document, with the save command's argument key. */
+export type DocumentCommands =
+  | { load: "load_settings"; save: "save_settings"; argument: "settings" }
+  | { load: "load_triggers"; save: "save_triggers"; argument: "triggers" };
+
+export type DocumentKind<T> = DocumentCommands & {
   /** The file's name, for the messages the user sees. */
   file: string;
-  load: string;
-  save: string;
-  /** The save command's argument key. */
-  argument: string;
   /** Reads a stored value (null when nothing is stored); `problem` tells the user what was kept aside. */
   read(stored: unknown): { value: T; problem: string | null };
   fallback(): T;
+};
+
+function saveDocument(bridge: QuorathBridge, kind: DocumentCommands, value: unknown): Promise<unknown> {
+  // Each branch pairs the command with its own key, as its argument type asks.
+  return kind.save === "save_settings"
+    ? bridge.invoke(kind.save, { [kind.argument]: value })
+    : bridge.invoke(kind.save, { [kind.argument]: value });
 }
 
 const SAVE_DELAY_MS = 400;
@@ -175,7 +183,7 @@ export class StoredDocument<T> {
         }
       }
       const value = this.current;
-      await this.bridge.invoke(this.kind.save, { [this.kind.argument]: value });
+      await saveDocument(this.bridge, this.kind, value);
       this.base = structuredClone(value);
       this.saved?.postMessage(this.kind.file);
       if (this.saveProblem !== null) {
