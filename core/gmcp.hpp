@@ -1,6 +1,7 @@
 #pragma once
 // GMCP (telnet option 201): the client's announcement, reading the server's messages, the
 // facts kept from a few packages, and routing of channel talk to the comm stream.
+#include <array>
 #include <optional>
 #include <span>
 #include <string>

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "core/comm_dedupe.hpp"
 #include "core/connection_event.hpp"
 #include "core/input_limits.hpp"
+#include "core/session_feed.hpp"
 #include "core/session_input.hpp"
 
 namespace quorath {
@@ -28,14 +28,15 @@ bool feed_pending(Session& session, ReceiveBatch& batch, std::vector<SessionEven
   while (batch.pending_at < batch.pending_end) {
     if (events.size() >= part_events) return false;
     const std::size_t slice = std::min(inflated_slice, batch.pending_end - batch.pending_at);
-    const std::uint32_t starts = session.compression_starts;
-    session.feed_continues = batch.pending_at + slice < batch.pending_end;
+    const std::uint32_t starts = session.compression.starts();
+    session.compression.set_feed_continues(batch.pending_at + slice < batch.pending_end);
     const std::size_t used =
         session_feed(session, std::span(batch.inflated).subspan(batch.pending_at, slice), events);
-    session.feed_continues = false;
+    session.compression.set_feed_continues(false);
     batch.pending_at += used;
-    if (session.compression_starts != starts && batch.pending_at < batch.pending_end && session.inflater) {
-      session.inflater.reset();
+    if (session.compression.starts() != starts && batch.pending_at < batch.pending_end &&
+        session.compression.active()) {
+      session.compression.stop();
       events.emplace_back(session_status(session));
     }
   }
@@ -52,7 +53,7 @@ bool feed_output(Session& session, std::size_t length, ReceiveBatch& batch, std:
 }
 
 void report_decompression_error(Session& session, std::string_view error, std::vector<SessionEvent>& events) {
-  session.inflater.reset();
+  session.compression.stop();
   events.emplace_back(
       NoticeEvent{"Compression error (" + std::string(error) + "); connection data may be lost."});
   events.emplace_back(session_status(session));
@@ -82,10 +83,10 @@ std::size_t inflate_part(Session& session, std::span<const std::uint8_t> input, 
       full = !feed_output(session, length, batch, events, part_events);
       length = 0;
       // A start of compression inside what was fed ended this stream: the rest is plain.
-      if (full || !session.inflater) return position;
+      if (full || !session.compression.active()) return position;
     }
-    const InflateStep step =
-        session.inflater->inflate_step(input.subspan(position), std::span(output).subspan(length));
+    const InflateStep step = session.compression.inflater()->inflate_step(input.subspan(position),
+                                                                          std::span(output).subspan(length));
     position += step.consumed;
     length += step.produced;
     const bool output_full = length == output.size();
@@ -100,7 +101,7 @@ std::size_t inflate_part(Session& session, std::span<const std::uint8_t> input, 
       return input.size();
     }
     if (step.status == InflateStatus::StreamEnd) {
-      session.inflater.reset();
+      session.compression.stop();
       full = !feed_output(session, length, batch, events, part_events);
       return position;
     }
@@ -119,7 +120,7 @@ void take_main_events(Session& session, std::vector<SessionEvent>& events, Recei
   if (session.config.comm_in_main) {
     std::swap(events, batch.main_events);
   } else {
-    dedupe_main_lines(session, events, batch.main_events);
+    session.comm.dedupe_main_lines(events, batch.main_events);
     events.clear();
   }
 }
@@ -148,8 +149,8 @@ std::size_t session_receive_part(Session& session, std::span<const std::uint8_t>
   std::size_t position = 0;
   while (!full && position < read.size()) {
     const std::span<const std::uint8_t> rest = read.subspan(position);
-    position += session.inflater ? inflate_part(session, rest, batch, events, part_events, full)
-                                 : session_feed(session, rest, events);
+    position += session.compression.active() ? inflate_part(session, rest, batch, events, part_events, full)
+                                             : session_feed(session, rest, events);
   }
   // Text in an earlier part of the read counts for the prompt as well.
   batch.text_seen = batch.text_seen || std::ranges::any_of(events, [](const SessionEvent& event) {

@@ -11,30 +11,17 @@ namespace quorath {
 std::vector<RoutedEvent> set_comm_in_main(Session& session, bool enabled) {
   session.config.comm_in_main = enabled;
   if (!enabled) return {};
-  session.recent_comm_lines.clear();
-  session.held_text.clear();
-  if (session.line_hold_state == LineHoldState::Holding) session.line_hold_state = LineHoldState::PassThrough;
-  return route_to_main(std::exchange(session.held_events, {}));
+  return route_to_main(session.comm.stop_holding());
 }
 
 std::vector<RoutedEvent> set_allow_gmcp(Session& session, bool allowed) {
   session.config.allow_gmcp = allowed;
-  if (allowed == session.remote_enabled[telnet::option_gmcp]) return {};
-  if (allowed) {
-    // Without a standing offer (a server that was refused answers WONT, which withdraws it)
-    // the client asks itself, once; the server's WILL then switches GMCP on and greets.
-    if (!session.gmcp_offered) {
-      if (!std::exchange(session.gmcp_requested, true))
-        session.outgoing.insert(session.outgoing.end(), {telnet::iac, telnet::do_, telnet::option_gmcp});
-      return {};
-    }
-    session.remote_enabled[telnet::option_gmcp] = true;
-    session.outgoing.insert(session.outgoing.end(), {telnet::iac, telnet::do_, telnet::option_gmcp});
-    send_gmcp_hello(session);
-  } else {
-    session.remote_enabled[telnet::option_gmcp] = false;
-    session.outgoing.insert(session.outgoing.end(), {telnet::iac, telnet::dont, telnet::option_gmcp});
-  }
+  // Without a standing offer (a server that was refused answers WONT, which withdraws it) the
+  // client asks itself, once; the server's WILL then switches GMCP on and greets.
+  const RemoteChange change = allowed ? session.options.enable_remote(telnet::option_gmcp, session.outgoing)
+                                      : session.options.disable_remote(telnet::option_gmcp, session.outgoing);
+  if (change == RemoteChange::None) return {};
+  if (change == RemoteChange::Enabled) send_gmcp_hello(session);
   std::vector<SessionEvent> events;
   events.emplace_back(session_status(session));
   return route_to_main(std::move(events));
@@ -54,7 +41,7 @@ std::vector<RoutedEvent> reconfigure_session(Session& session, const SessionConf
     session.config.password_prompt = config.password_prompt;
   }
   // The sent flags stay: a name is not typed again once one was.
-  session.login = std::move(login);
+  session.auto_login.replace_login(std::move(login));
   return auto_login_step(session, false);
 }
 

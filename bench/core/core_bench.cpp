@@ -15,6 +15,7 @@
 #include "core/connection_event.hpp"
 #include "core/receive.hpp"
 #include "core/session.hpp"
+#include "core/session_feed.hpp"
 
 namespace {
 

@@ -7,6 +7,7 @@
 // event made from data inflated by the read that ends the compressed stream already says it is
 // off. Shared by the chunking test and the fuzzer.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -31,9 +32,8 @@ struct FeedOutcome {
   bool input_masked = false;
   AnsiParser ansi;
   NetworkDecoder decoder;
-  OptionFlags remote_enabled{};
-  OptionFlags local_enabled{};
-  OptionFlags refused{};
+  // Both sides of every option, with its refusal and offer.
+  std::array<OptionEntry, 256> options{};
   std::uint8_t ttype_index = 0;
   bool server_sent_iac = false;
   bool operator==(const FeedOutcome&) const = default;
@@ -91,13 +91,12 @@ inline FeedOutcome feed_in_pieces(const SessionConfig& config, std::span<const s
     start = end;
   }
   outcome.current_line = session.current_line;
-  outcome.inflating = session.inflater.has_value();
+  outcome.inflating = session.compression.active();
   outcome.input_masked = session.input_masked;
   outcome.ansi = session.ansi;
   outcome.decoder = session.decoder;
-  outcome.remote_enabled = session.remote_enabled;
-  outcome.local_enabled = session.local_enabled;
-  outcome.refused = session.refused;
+  for (std::size_t option = 0; option < outcome.options.size(); ++option)
+    outcome.options[option] = session.options.entry(static_cast<std::uint8_t>(option));
   outcome.ttype_index = session.ttype_index;
   outcome.server_sent_iac = session.server_sent_iac;
   return outcome;

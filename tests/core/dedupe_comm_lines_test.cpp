@@ -48,7 +48,7 @@ TEST(DedupeCommLines, LossyPrefixComparison) {
 
 // One read of main events, described after de-duplication.
 std::string dedupe(Session& session, std::vector<SessionEvent> events) {
-  return describe(dedupe_main_lines(session, std::move(events)));
+  return describe(session.comm.dedupe_main_lines(std::move(events)));
 }
 
 // Main events written short: "\n" a break, "\f" a clear screen, "<masked>" and "<gmcp>" those
@@ -74,7 +74,7 @@ std::vector<SessionEvent> events_of(const std::vector<std::string>& items) {
 Session remembering(std::vector<std::string> lines) {
   Session session = new_session({});
   session.config.comm_in_main = false;
-  for (auto& line : lines) session.recent_comm_lines.push_back({std::move(line), 0});
+  for (auto& line : lines) session.comm.remember(std::move(line));
   return session;
 }
 
@@ -119,26 +119,26 @@ TEST(DedupeCommLines, LinesAreDroppedOrShown) {
     SCOPED_TRACE(row.name);
     Session session = remembering(row.remembered);
     EXPECT_EQ(dedupe(session, events_of(row.events)), row.shown);
-    EXPECT_EQ(session.recent_comm_lines.size(), row.left);
+    EXPECT_EQ(session.comm.recent_comm_lines().size(), row.left);
   }
 }
 
 TEST(DedupeCommLines, HeldTextWaitsForTheNextRead) {
   Session session = remembering({"Ana: oi"});
   EXPECT_EQ(dedupe(session, events_of({"Ana:"})), "");
-  EXPECT_EQ(session.line_hold_state, LineHoldState::Holding);
-  EXPECT_EQ(session.held_text, "Ana:");
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::Holding);
+  EXPECT_EQ(session.comm.held_text(), "Ana:");
   EXPECT_EQ(dedupe(session, events_of({" oi", "\n"})), "");
-  EXPECT_TRUE(session.held_events.empty());
-  EXPECT_EQ(session.line_hold_state, LineHoldState::Undecided);
+  EXPECT_TRUE(session.comm.held_events().empty());
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::Undecided);
 }
 
 TEST(DedupeCommLines, PassThroughLastsUntilTheLineEnds) {
   Session session = remembering({"Ana: oi"});
   EXPECT_EQ(dedupe(session, events_of({"Bruno", "Ana: oi"})), "text:Bruno | text:Ana: oi");
-  EXPECT_EQ(session.line_hold_state, LineHoldState::PassThrough);
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::PassThrough);
   EXPECT_EQ(dedupe(session, events_of({"\n", "Ana: oi", "\n"})), "break");
-  EXPECT_TRUE(session.recent_comm_lines.empty());
+  EXPECT_TRUE(session.comm.recent_comm_lines().empty());
 }
 
 TEST(DedupeCommLines, RememberedLinesExpireAfterFortyLineEnds) {
@@ -149,15 +149,15 @@ TEST(DedupeCommLines, RememberedLinesExpireAfterFortyLineEnds) {
     lines.push_back("\n");
   }
   dedupe(session, events_of(lines));
-  ASSERT_EQ(session.recent_comm_lines.size(), 1u);
-  EXPECT_EQ(session.recent_comm_lines.front().age, 39u);
+  ASSERT_EQ(session.comm.recent_comm_lines().size(), 1u);
+  EXPECT_EQ(session.comm.recent_comm_lines().front().age, 39u);
   // Compared at age 39, so it still matches at the 40th line end.
   Session copy_at_fortieth = remembering({"Ana: oi"});
   dedupe(copy_at_fortieth, events_of(lines));
   EXPECT_EQ(dedupe(copy_at_fortieth, events_of({"Ana: oi", "\n"})), "");
 
   dedupe(session, events_of({"\n"}));
-  EXPECT_TRUE(session.recent_comm_lines.empty());
+  EXPECT_TRUE(session.comm.recent_comm_lines().empty());
   EXPECT_EQ(dedupe(session, events_of({"Ana: oi", "\n"})), "text:Ana: oi | break");
 }
 
@@ -167,16 +167,16 @@ TEST(DedupeCommLines, HeldTextIsComparedPieceByPiece) {
   Session session = remembering({"Ana: ol\u00e1 a todos", "Ana: ola", "Bia: oi"});
   EXPECT_EQ(dedupe(session, events_of({"A", "na", ": ", "o"})), "");
   EXPECT_EQ(dedupe(session, events_of({"l", "?", " a"})), "");
-  session.recent_comm_lines.push_back({"Ana: ol? a to", 0});
+  session.comm.remember("Ana: ol? a to");
   EXPECT_EQ(dedupe(session, events_of({" to", "dos", "\n"})), "");
-  ASSERT_EQ(session.recent_comm_lines.size(), 3u);
-  EXPECT_EQ(session.recent_comm_lines[0].text, "Ana: ola");
+  ASSERT_EQ(session.comm.recent_comm_lines().size(), 3u);
+  EXPECT_EQ(session.comm.recent_comm_lines()[0].text, "Ana: ola");
   // The next line starts afresh: what the last one compared does not carry over.
   EXPECT_EQ(dedupe(session, events_of({"Ana: ", "ola", "\n"})), "");
   EXPECT_EQ(dedupe(session, events_of({"Bia", ": oi", "!", "\n"})), "text:Bia | text:: oi | text:! | break");
   EXPECT_EQ(dedupe(session, events_of({"Bia", ": oi", "\n"})), "");
   EXPECT_EQ(dedupe(session, events_of({"Ana: ol", "? a to", "\n"})), "");
-  EXPECT_TRUE(session.recent_comm_lines.empty());
+  EXPECT_TRUE(session.comm.recent_comm_lines().empty());
 }
 
 // One comm line and its copy as one text event per letter: each event compares only itself.
@@ -189,13 +189,13 @@ TEST(DedupeCommLines, ALongCopyLetterByLetterIsDropped) {
   for (const char letter : line) letters.emplace_back(1, letter);
   letters.emplace_back("\n");
   EXPECT_EQ(dedupe(session, events_of(letters)), "");
-  EXPECT_TRUE(session.recent_comm_lines.empty());
+  EXPECT_TRUE(session.comm.recent_comm_lines().empty());
 }
 
 TEST(DedupeCommLines, CommLineOfTheSameReadMatchesThroughTheSession) {
   Session session = new_session({});
   session.config.comm_in_main = false;
-  session.remote_enabled[201] = true;
+  agree_to_server_option(session, 201);
   std::vector<SessionEvent> events;
   session_feed(session,
                bytes({"Ana: ol\xE1\r\n", IAC, SB, 201,

@@ -285,14 +285,15 @@ TEST(GmcpCanonicalText, PackagesTheSessionReadsAreReadFromTheText) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     Session session = new_session({});
-    session.remote_enabled[201] = true;
+    std::vector<std::uint8_t> replies;
+    session.options.receive_will(201, Consent::Agree, replies);
     std::vector<SessionEvent> events;
     handle_gmcp_message(
         session, std::span(reinterpret_cast<const std::uint8_t*>(row.message.data()), row.message.size()),
         events);
-    EXPECT_EQ(session.mob_names, row.mobs);
-    EXPECT_EQ(session.player_names, row.players);
-    EXPECT_EQ(session.own_name, row.own);
+    EXPECT_EQ(session.gmcp.mob_names(), row.mobs);
+    EXPECT_EQ(session.gmcp.player_names(), row.players);
+    EXPECT_EQ(session.gmcp.own_name(), row.own);
     EXPECT_EQ(session.comm_events.size(), row.comm_events);
     ASSERT_EQ(events.size(), 1u);
     const auto& gmcp = std::get<GmcpEvent>(events[0]);

@@ -15,7 +15,7 @@ using namespace quorath::testing;
 
 Session gmcp_session() {
   Session session = new_session({});
-  session.remote_enabled[201] = true;
+  agree_to_server_option(session, 201);
   return session;
 }
 
@@ -32,7 +32,7 @@ TEST(GmcpMessage, SendOnlyWhileGmcpIsOn) {
   send_gmcp_hello(session);
   EXPECT_TRUE(session.outgoing.empty());
 
-  session.remote_enabled[201] = true;
+  agree_to_server_option(session, 201);
   send_gmcp(session, "Char.Login", JsonValue::parse(R"({"z":1,"a":[true,null,"\u00e9"]})"));
   EXPECT_EQ(hex(session.outgoing),
             hex(bytes({IAC, SB, 201, "Char.Login {\"a\":[true,null,\"\u00e9\"],\"z\":1}", IAC, SE})));
@@ -83,23 +83,23 @@ TEST(GmcpMessage, RoomCharsStatusAndWhoListKeepNames) {
       R"([{"type":"mob","name":"Rato"},{"type":"player","name":"ANA"},{"type":"mob"},{"name":"X"},)"
       R"({"type":"mob","name":"\u00c2NGELA"},"odd",{"type":"npc","name":"Y"}])";
   handle(session, "ROOM.CHARS " + room);
-  EXPECT_EQ(session.mob_names, (std::vector<std::string>{"rato", "\u00e2ngela"}));
-  EXPECT_EQ(session.player_names, (std::vector<std::string>{"ana"}));
+  EXPECT_EQ(session.gmcp.mob_names(), (std::vector<std::string>{"rato", "\u00e2ngela"}));
+  EXPECT_EQ(session.gmcp.player_names(), (std::vector<std::string>{"ana"}));
   EXPECT_EQ(handle(session, "room.chars {}"), "gmcp:room.chars {}");
-  EXPECT_TRUE(session.mob_names.empty());
-  EXPECT_TRUE(session.player_names.empty());
+  EXPECT_TRUE(session.gmcp.mob_names().empty());
+  EXPECT_TRUE(session.gmcp.player_names().empty());
 
   handle(session, R"(Char.Status {"name":"Joana","hp":1})");
-  EXPECT_EQ(session.own_name, "joana");
+  EXPECT_EQ(session.gmcp.own_name(), "joana");
   handle(session, R"(Char.Status {"name":5})");
-  EXPECT_EQ(session.own_name, "joana");
+  EXPECT_EQ(session.gmcp.own_name(), "joana");
 
-  EXPECT_FALSE(session.who_list.has_value());
+  EXPECT_FALSE(session.gmcp.who_list().has_value());
   handle(session,
          R"(Quorath.Who.List {"players":[{"name":"Bruno"},{"title":"x"},"Ana",{"name":"\u00c9der"}]})");
-  EXPECT_EQ(session.who_list, (std::vector<std::string>{"bruno", "\u00e9der"}));
+  EXPECT_EQ(session.gmcp.who_list(), (std::vector<std::string>{"bruno", "\u00e9der"}));
   handle(session, R"(Quorath.Who.List {"players":{}})");
-  EXPECT_EQ(session.who_list, std::vector<std::string>{});
+  EXPECT_EQ(session.gmcp.who_list(), std::vector<std::string>{});
 }
 
 TEST(GmcpMessage, ChannelMessagesBecomeCommLines) {
@@ -115,8 +115,8 @@ TEST(GmcpMessage, ChannelMessagesBecomeCommLines) {
   EXPECT_EQ(
       describe(session.comm_events),
       "comm[ooc] text[fg=00C000]:ol\u00e1 | comm[ooc] text[fg=C0C0C0,bg=000000]: todos | comm[ooc] break");
-  ASSERT_EQ(session.recent_comm_lines.size(), 1u);
-  EXPECT_EQ(session.recent_comm_lines.front(), (RecentCommLine{"ol\u00e1 todos", 0}));
+  ASSERT_EQ(session.comm.recent_comm_lines().size(), 1u);
+  EXPECT_EQ(session.comm.recent_comm_lines().front(), (RecentCommLine{"ol\u00e1 todos", 0}));
 }
 
 TEST(GmcpMessage, RouteCommLineNeedsText) {
@@ -143,7 +143,7 @@ TEST(GmcpMessage, RouteCommLineNeedsText) {
     session.config.comm_in_main = row.comm_in_main;
     route_comm_line(session, JsonValue::parse(row.message));
     EXPECT_EQ(describe(session.comm_events), row.comm);
-    EXPECT_EQ(session.recent_comm_lines.size(), row.remembered);
+    EXPECT_EQ(session.comm.recent_comm_lines().size(), row.remembered);
   }
 }
 
@@ -190,10 +190,21 @@ TEST(GmcpMessage, SayFromNonPlayersStaysInTheMainWindow) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     Session session = gmcp_session();
-    session.mob_names = row.mobs;
-    session.player_names = row.players;
-    session.own_name = row.own;
-    session.who_list = row.who;
+    // What the session knows of the room, the character and the players online, told by GMCP.
+    JsonValue room = JsonValue::array();
+    for (const std::string& name : row.mobs) room.push_back({{"type", "mob"}, {"name", name}});
+    for (const std::string& name : row.players) room.push_back({{"type", "player"}, {"name", name}});
+    handle(session, "Room.Chars " + room.dump());
+    if (!row.own.empty()) handle(session, "Char.Status " + JsonValue{{"name", row.own}}.dump());
+    if (row.who) {
+      JsonValue players = JsonValue::array();
+      for (const std::string& name : *row.who) players.push_back({{"name", name}});
+      handle(session, "Quorath.Who.List " + JsonValue{{"players", players}}.dump());
+    }
+    ASSERT_EQ(session.gmcp.mob_names(), row.mobs);
+    ASSERT_EQ(session.gmcp.player_names(), row.players);
+    ASSERT_EQ(session.gmcp.own_name(), row.own);
+    ASSERT_EQ(session.gmcp.who_list(), row.who);
     JsonValue data = {{"channel", row.channel}, {"text", "Alto!"}, {"npc", false}};
     if (!row.talker.is_null()) data["talker"] = row.talker;
     std::vector<SessionEvent> events;

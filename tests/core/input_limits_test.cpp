@@ -87,11 +87,11 @@ TEST(InputLimits, EveryBufferIsBounded) {
   const auto csi = [](const Session& session, const ReceiveBatch&) { return session.ansi.csi_params.size(); };
   const auto line = [](const Session& session, const ReceiveBatch&) { return session.current_line.size(); };
   const auto remembered = [](const Session& session, const ReceiveBatch&) {
-    return session.recent_comm_lines.size();
+    return session.comm.recent_comm_lines().size();
   };
   const auto remembered_bytes = [](const Session& session, const ReceiveBatch&) {
     std::size_t bytes = 0;
-    for (const RecentCommLine& item : session.recent_comm_lines) bytes += item.text.size();
+    for (const RecentCommLine& item : session.comm.recent_comm_lines()) bytes += item.text.size();
     return bytes;
   };
   const auto inflated = [](const Session&, const ReceiveBatch& batch) { return batch.inflated.capacity(); };

@@ -68,13 +68,16 @@ TEST(LoginInput, SendLineEncodesEscapesAndEchoes) {
 
 TEST(LoginInput, SendLineReleasesHeldLineFirst) {
   Session session = new_session({});
-  session.held_events = {TextEvent{"Ana: oi", {}}};
-  session.held_text = "Ana: oi";
-  session.line_hold_state = LineHoldState::Holding;
+  // A main line that may repeat a remembered comm line is held.
+  session.comm.remember("Ana: oi");
+  std::vector<SessionEvent> main;
+  main.emplace_back(TextEvent{"Ana: oi", {}});
+  ASSERT_TRUE(session.comm.dedupe_main_lines(std::move(main)).empty());
+  ASSERT_EQ(session.comm.line_hold_state(), LineHoldState::Holding);
   EXPECT_EQ(describe(send_line(session, "n")), "text:Ana: oi | echo:n");
-  EXPECT_TRUE(session.held_events.empty());
-  EXPECT_TRUE(session.held_text.empty());
-  EXPECT_EQ(session.line_hold_state, LineHoldState::Undecided);
+  EXPECT_TRUE(session.comm.held_events().empty());
+  EXPECT_TRUE(session.comm.held_text().empty());
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::Undecided);
 }
 
 TEST(LoginInput, InputMaskFollowsPromptAndEcho) {
@@ -109,7 +112,7 @@ TEST(LoginInput, InputMaskFollowsPromptAndEcho) {
     config.password_prompt = row.pattern;
     Session session = new_session(config);
     session.current_line = row.current_line;
-    session.remote_enabled[1] = row.server_echo;
+    if (row.server_echo) agree_to_server_option(session, 1);
     session.input_masked = row.was_masked;
     std::vector<SessionEvent> events;
     update_input_mask(session, events);
@@ -302,7 +305,7 @@ TEST(LoginInput, TypedLineEndsTheWaitingPrompt) {
   session.outgoing.clear();
   EXPECT_TRUE(auto_login_at_quiet(session).empty());
   EXPECT_TRUE(session.outgoing.empty());
-  EXPECT_FALSE(session.name_sent);
+  EXPECT_FALSE(session.auto_login.name_sent());
 }
 
 TEST(LoginInput, AutoLoginSendsEachLineOnce) {

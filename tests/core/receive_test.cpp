@@ -117,7 +117,7 @@ TEST(ReceiveStep, CompressionCases) {
     ASSERT_EQ(row.reads.size(), row.batches.size());
     for (std::size_t i = 0; i < row.reads.size(); ++i)
       EXPECT_EQ(events_message(session, row.reads[i]), row.batches[i]) << "read " << i;
-    EXPECT_EQ(session.inflater.has_value(), row.inflating_after);
+    EXPECT_EQ(session.compression.active(), row.inflating_after);
   }
 }
 
@@ -173,7 +173,7 @@ TEST(ReceiveStep, OutputGrowsForHighlyCompressedData) {
   EXPECT_EQ(text_length, line.size() + 3);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "end");
-  EXPECT_FALSE(session.inflater.has_value());
+  EXPECT_FALSE(session.compression.active());
 }
 
 TEST(ReceiveStep, BatchHoldsMainThenCommThenLogin) {

@@ -36,9 +36,10 @@ TEST(SessionCommands, SetAllowGmcp) {
   for (const Case& row : cases) {
     SCOPED_TRACE(row.name);
     Session session = new_session({});
-    session.gmcp_offered = row.offered;
-    session.remote_enabled[201] = row.on;
-    if (row.compressed) session.inflater.emplace();
+    // The server's offer, taken up or refused.
+    std::vector<std::uint8_t> replies;
+    if (row.offered) session.options.receive_will(201, row.on ? Consent::Agree : Consent::Refuse, replies);
+    if (row.compressed) session.compression.start();
     EXPECT_EQ(describe(set_allow_gmcp(session, row.allowed)), row.events);
     EXPECT_EQ(hex(session.outgoing), row.outgoing);
     EXPECT_EQ(session.config.allow_gmcp, row.allowed);
@@ -133,24 +134,24 @@ TEST(SessionCommands, GmcpSwitchedOnAgain) {
 TEST(SessionCommands, SetCommInMainReleasesHeldText) {
   Session session = new_session({});
   session.config.comm_in_main = false;
-  session.recent_comm_lines.push_back({"Ana: oi", 0});
+  session.comm.remember("Ana: oi");
   std::vector<SessionEvent> main;
   main.emplace_back(TextEvent{"Ana:", {}});
-  EXPECT_TRUE(dedupe_main_lines(session, std::move(main)).empty());
+  EXPECT_TRUE(session.comm.dedupe_main_lines(std::move(main)).empty());
 
   EXPECT_TRUE(set_comm_in_main(session, false).empty());
-  EXPECT_EQ(session.line_hold_state, LineHoldState::Holding);
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::Holding);
 
   EXPECT_EQ(describe(set_comm_in_main(session, true)), "text:Ana:");
   EXPECT_TRUE(session.config.comm_in_main);
-  EXPECT_TRUE(session.recent_comm_lines.empty());
-  EXPECT_TRUE(session.held_text.empty());
-  EXPECT_TRUE(session.held_events.empty());
-  EXPECT_EQ(session.line_hold_state, LineHoldState::PassThrough);
+  EXPECT_TRUE(session.comm.recent_comm_lines().empty());
+  EXPECT_TRUE(session.comm.held_text().empty());
+  EXPECT_TRUE(session.comm.held_events().empty());
+  EXPECT_EQ(session.comm.line_hold_state(), LineHoldState::PassThrough);
 
   Session undecided = new_session({});
   EXPECT_TRUE(set_comm_in_main(undecided, true).empty());
-  EXPECT_EQ(undecided.line_hold_state, LineHoldState::Undecided);
+  EXPECT_EQ(undecided.comm.line_hold_state(), LineHoldState::Undecided);
 }
 
 TEST(SessionCommands, ReconfigureAppliesEchoCharsetAndPrompt) {
@@ -219,13 +220,13 @@ TEST(SessionCommands, ReconfigureReplacesLoginAndMaySendThePassword) {
   EXPECT_TRUE(login_waits_for_quiet(session));
   EXPECT_EQ(describe(auto_login_at_quiet(session)), "break | masked:0");
   EXPECT_EQ(hex(session.outgoing), hex(bytes({"pw\r\n"})));
-  EXPECT_TRUE(session.name_sent);
-  EXPECT_TRUE(session.password_sent);
-  EXPECT_EQ(session.login, (LoginCredentials{"bia", "pw"}));
+  EXPECT_TRUE(session.auto_login.name_sent());
+  EXPECT_TRUE(session.auto_login.password_sent());
+  EXPECT_EQ(session.auto_login.login(), (LoginCredentials{"bia", "pw"}));
 
   EXPECT_TRUE(reconfigure_session(session, {}, std::nullopt).empty());
-  EXPECT_FALSE(session.login.has_value());
-  EXPECT_TRUE(session.name_sent);
+  EXPECT_FALSE(session.auto_login.login().has_value());
+  EXPECT_TRUE(session.auto_login.name_sent());
 }
 
 } // namespace

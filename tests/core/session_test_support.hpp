@@ -13,6 +13,7 @@
 
 #include "base/client_version.hpp"
 #include "core/session.hpp"
+#include "core/session_feed.hpp"
 #include "core/telnet.hpp"
 
 namespace quorath::testing {
@@ -125,6 +126,12 @@ inline Fed feed_chunks(Session& session, std::initializer_list<Bytes> chunks) {
 } // namespace quorath::testing
 
 namespace quorath::testing {
+
+// The server offers the option and the session agrees, as after IAC WILL, without the replies.
+inline void agree_to_server_option(Session& session, std::uint8_t option) {
+  std::vector<std::uint8_t> replies;
+  session.options.receive_will(option, Consent::Agree, replies);
+}
 
 // What the client announces when GMCP goes on, byte for byte; the version is the project's own.
 inline Bytes gmcp_hello_bytes() {

@@ -36,14 +36,14 @@ TEST(TelnetMccp, StartSequenceStopsTheFeedBeforeCompressedBytes) {
   std::vector<SessionEvent> events;
   ASSERT_EQ(session_feed(session, bytes({IAC, WILL, 86}), events), 3u);
   EXPECT_EQ(hex(session.outgoing), hex(bytes({IAC, DO, 86})));
-  EXPECT_TRUE(session.mccp_armed);
+  EXPECT_TRUE(session.mccp_armed());
 
   const Bytes compressed = deflate_zlib("hello");
   const Bytes chunk = concat(concat(bytes({"before"}), start_sequence), compressed);
   EXPECT_EQ(session_feed(session, chunk, events), 6u + start_sequence.size());
-  ASSERT_TRUE(session.inflater.has_value());
+  ASSERT_TRUE(session.compression.active());
   EXPECT_EQ(describe(events), "text:before | status:c-");
-  EXPECT_TRUE(session.mccp_armed);
+  EXPECT_TRUE(session.mccp_armed());
 }
 
 // IAC IAC right after SB names option 255; the byte after it is that option's data, so a "V"
@@ -57,7 +57,7 @@ TEST(TelnetMccp, AnEscapedOptionByteIsNotACompressionStart) {
     const Bytes second(chunk.begin() + static_cast<std::ptrdiff_t>(cut), chunk.end());
     EXPECT_EQ(session_feed(session, first, events), first.size()) << cut;
     EXPECT_EQ(session_feed(session, second, events), second.size()) << cut;
-    EXPECT_FALSE(session.inflater.has_value()) << cut;
+    EXPECT_FALSE(session.compression.active()) << cut;
     EXPECT_EQ(describe(events).find("status"), std::string::npos) << cut << ": " << describe(events);
     if (cut == chunk.size()) {
       EXPECT_EQ(describe(events), "text:te | text:xt | break");
@@ -71,7 +71,7 @@ TEST(TelnetMccp, StartSequenceAtTheEndOfAChunk) {
   const Bytes chunk = concat(bytes({IAC, WILL, 86, "x"}), start_sequence);
   // The offer and the start in one read count as in two: the offer is acted on first.
   EXPECT_EQ(session_feed(session, chunk, events), chunk.size());
-  ASSERT_TRUE(session.inflater.has_value());
+  ASSERT_TRUE(session.compression.active());
   EXPECT_EQ(describe(events), "text:x | status:c-");
 }
 
@@ -79,13 +79,13 @@ TEST(TelnetMccp, RepeatedStartWhileInflating) {
   Session session = new_session({});
   std::vector<SessionEvent> events;
   session_feed(session, concat(bytes({IAC, WILL, 86}), start_sequence), events);
-  ASSERT_TRUE(session.inflater.has_value());
+  ASSERT_TRUE(session.compression.active());
   events.clear();
 
   // At the very end of inflated data the running stream stays and nothing is reported.
   EXPECT_EQ(session_feed(session, start_sequence, events), start_sequence.size());
   EXPECT_TRUE(events.empty());
-  ASSERT_TRUE(session.inflater.has_value());
+  ASSERT_TRUE(session.compression.active());
 
   // With bytes after it a fresh stream replaces the old one.
   const Bytes chunk = concat(start_sequence, bytes({"zz"}));
@@ -105,9 +105,9 @@ TEST(TelnetMccp, WontKeepsAnExistingInflater) {
   std::vector<SessionEvent> events;
   session_feed(session, concat(bytes({IAC, WILL, 86}), start_sequence), events);
   session_feed(session, bytes({IAC, WONT, 86}), events);
-  EXPECT_TRUE(session.inflater.has_value());
-  EXPECT_FALSE(session.mccp_armed);
-  EXPECT_FALSE(session.remote_enabled[86]);
+  EXPECT_TRUE(session.compression.active());
+  EXPECT_FALSE(session.mccp_armed());
+  EXPECT_FALSE(session.remote_enabled(86));
 }
 
 TEST(TelnetMccp, DecompressorInflatesAcrossSteps) {

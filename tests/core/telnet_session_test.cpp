@@ -182,10 +182,10 @@ TEST(TelnetSession, GmcpOfferIsTrackedWhenRefused) {
   Session session = new_session(config);
   std::vector<SessionEvent> events;
   session_feed(session, bytes({IAC, WILL, 201}), events);
-  EXPECT_TRUE(session.gmcp_offered);
-  EXPECT_FALSE(session.remote_enabled[201]);
+  EXPECT_TRUE(session.gmcp_offered());
+  EXPECT_FALSE(session.remote_enabled(201));
   session_feed(session, bytes({IAC, WONT, 201}), events);
-  EXPECT_FALSE(session.gmcp_offered);
+  EXPECT_FALSE(session.gmcp_offered());
   EXPECT_EQ(hex(session.outgoing), hex(bytes({IAC, DONT, 201})));
   EXPECT_TRUE(events.empty());
 }
@@ -223,7 +223,7 @@ TEST(TelnetSession, NewSessionStartsAsConfigured) {
   EXPECT_FALSE(session.prompt_pattern.has_value());
   EXPECT_EQ(session.config, config);
   EXPECT_EQ(session.parse_state, TelnetParseState::Data);
-  EXPECT_FALSE(session.login.has_value());
+  EXPECT_FALSE(session.auto_login.login().has_value());
 
   const Session defaults = new_session({});
   ASSERT_TRUE(defaults.prompt_pattern.has_value());
@@ -233,12 +233,14 @@ TEST(TelnetSession, NewSessionStartsAsConfigured) {
 
 TEST(TelnetSession, SetLoginReplacesAndClearsSentFlags) {
   Session session = new_session({});
-  session.name_sent = true;
-  session.password_sent = true;
+  set_login(session, {"bia", "pw"});
+  session.auto_login.take_line(LoginLine::Name);
+  session.auto_login.take_line(LoginLine::Password);
+  ASSERT_TRUE(session.auto_login.password_sent());
   set_login(session, LoginCredentials{"ana", "segredo"});
-  EXPECT_EQ(session.login, (LoginCredentials{"ana", "segredo"}));
-  EXPECT_FALSE(session.name_sent);
-  EXPECT_FALSE(session.password_sent);
+  EXPECT_EQ(session.auto_login.login(), (LoginCredentials{"ana", "segredo"}));
+  EXPECT_FALSE(session.auto_login.name_sent());
+  EXPECT_FALSE(session.auto_login.password_sent());
 }
 
 TEST(TelnetSession, FrameSubnegotiationDoublesIac) {
