@@ -23,8 +23,8 @@ describe("the messages a call posts", () => {
     { name: "arguments go as their JSON text", args: { worldId: "w", n: 2 }, posted: '{"kind":"invoke","cmd":"c","args":"{\\"worldId\\":\\"w\\",\\"n\\":2}"}' },
     { name: "null stays null", args: null, posted: '{"kind":"invoke","cmd":"c","args":"null"}' },
     { name: "what JSON cannot hold goes as null", args: () => 1, posted: '{"kind":"invoke","cmd":"c","args":"null"}' },
-    { name: "a byte array goes as raw bytes", args: new Uint8Array([0, 1, 255]), posted: '{"kind":"invoke","cmd":"c","bytes":"AAH/"}' },
-    { name: "an array buffer goes as raw bytes", args: new Uint8Array([82, 73]).buffer, posted: '{"kind":"invoke","cmd":"c","bytes":"Ukk="}' },
+    { name: "a byte array goes as raw bytes", args: new Uint8Array([0, 1, 255]), posted: '{"kind":"invoke","cmd":"c","bytes":[0,1,255]}' },
+    { name: "an array buffer goes as raw bytes", args: new Uint8Array([82, 73]).buffer, posted: '{"kind":"invoke","cmd":"c","bytes":[82,73]}' },
   ])("$name", async ({ args, posted }) => {
     const fake = fakeHandler();
     await makeBridge(fake.handler, "main").invoke("c", args);
@@ -58,8 +58,8 @@ describe("the answers", () => {
     { name: "a JSON value", reply: '{"ok":[1,"a"]}', invoke: [1, "a"], invokeBytes: "the answer of c is not raw bytes" },
     { name: "null", reply: '{"ok":null}', invoke: null, invokeBytes: "the answer of c is not raw bytes" },
     { name: "an error text", reply: '{"err":"no such world"}', invoke: "no such world", invokeBytes: "no such world" },
-    { name: "raw bytes", reply: '{"bytes":"UklGRgD/"}', invoke: new Uint8Array([82, 73, 70, 70, 0, 255]), invokeBytes: new Uint8Array([82, 73, 70, 70, 0, 255]) },
-    { name: "no raw bytes", reply: '{"bytes":""}', invoke: new Uint8Array(), invokeBytes: new Uint8Array() },
+    { name: "raw bytes", reply: '{"bytes":[82,73,70,70,0,255]}', invoke: new Uint8Array([82, 73, 70, 70, 0, 255]), invokeBytes: new Uint8Array([82, 73, 70, 70, 0, 255]) },
+    { name: "no raw bytes", reply: '{"bytes":[]}', invoke: new Uint8Array(), invokeBytes: new Uint8Array() },
   ])("$name", async ({ reply, invoke, invokeBytes }) => {
     const bridge = makeBridge(fakeHandler(reply).handler, "main");
     const settle = (promise: Promise<unknown>) => promise.then((value) => value, (error: unknown) => error);
@@ -72,20 +72,20 @@ describe("the answers", () => {
     await expect(bridge.shell("x")).rejects.toBe("unknown operation");
   });
 
-  it("carries payloads longer than one encoding piece both ways unchanged", async () => {
-    // Three pieces of 0x8000 bytes, the last one short.
-    const bytes = new Uint8Array(70_000).map((_, i) => (i * 7) % 256);
-    let echoed = "";
+  it("carries every byte value both ways unchanged", async () => {
+    const bytes = new Uint8Array(512).map((_, i) => (i * 7) % 256);
+    let echoed: unknown = null;
     const handler: MessageHandler = {
       postMessage(text: string) {
-        echoed = (JSON.parse(text) as { bytes: string }).bytes;
+        echoed = (JSON.parse(text) as { bytes: unknown }).bytes;
         return Promise.resolve(JSON.stringify({ bytes: echoed }));
       },
     };
     const answer = await makeBridge(handler, "main").invokeBytes("echo", bytes);
-    expect(answer.length).toBe(bytes.length);
+    expect(echoed).toEqual(Array.from(bytes));
+    expect(answer).toBeInstanceOf(Uint8Array);
     expect(answer.findIndex((byte, i) => byte !== bytes[i])).toBe(-1);
-    expect(atob(echoed).length).toBe(bytes.length);
+    expect(answer.length).toBe(bytes.length);
   });
 });
 

@@ -1,9 +1,9 @@
 // `window.quorath`, the page's end of the bridge. Arguments are turned into JSON text here,
 // because WebKit drops a message holding anything it cannot copy (a function, say) and its
 // promise would never settle. Answers come back as JSON text: {"ok": value}, {"err": "text"} or
-// {"bytes": "base64"}.
+// {"bytes": [byte values]}.
 import { ChannelTable, type ChannelOptions, type DeliveryHead, type MessageListener } from "./channels";
-import { fromBase64, toBase64 } from "./raw_bytes";
+import { fromByteList, toByteList } from "./raw_bytes";
 
 /** The script message handler the shell registers; its reply is the answer's JSON text. */
 export interface MessageHandler {
@@ -21,14 +21,14 @@ type MessageKind = "invoke" | "shell";
 interface Envelope {
   kind: MessageKind;
   cmd: string;
-  bytes?: string;
+  bytes?: number[];
   args?: string;
 }
 
 interface Answer {
   ok?: unknown;
   err?: unknown;
-  bytes?: string;
+  bytes?: number[];
 }
 
 function has(answer: Answer, key: keyof Answer): boolean {
@@ -44,7 +44,7 @@ function reason(error: unknown): string {
 export function post(handler: MessageHandler, kind: MessageKind, cmd: unknown, args: unknown): Promise<Answer> {
   const message: Envelope = { kind, cmd: String(cmd) };
   try {
-    if (args instanceof Uint8Array || args instanceof ArrayBuffer) message.bytes = toBase64(new Uint8Array(args));
+    if (args instanceof Uint8Array || args instanceof ArrayBuffer) message.bytes = toByteList(new Uint8Array(args));
     else message.args = JSON.stringify(args === undefined ? {} : args);
   } catch (error) {
     return Promise.reject(reason(error));
@@ -73,12 +73,12 @@ export function makeBridge(handler: MessageHandler, label: string): PageBridge {
   const bridge = {
     invoke(cmd: unknown, args?: unknown): Promise<unknown> {
       return post(handler, "invoke", cmd, args).then((answer) =>
-        has(answer, "bytes") ? fromBase64(answer.bytes as string) : answer.ok,
+        has(answer, "bytes") ? fromByteList(answer.bytes as number[]) : answer.ok,
       );
     },
     invokeBytes(cmd: unknown, args?: unknown): Promise<Uint8Array> {
       return post(handler, "invoke", cmd, args).then((answer) => {
-        if (has(answer, "bytes")) return fromBase64(answer.bytes as string);
+        if (has(answer, "bytes")) return fromByteList(answer.bytes as number[]);
         throw "the answer of " + (cmd as string) + " is not raw bytes";
       });
     },
