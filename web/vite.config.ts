@@ -1,5 +1,6 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vite";
+import { bridgeScriptPlugin } from "./bridge_script_plugin";
 import { iconPlugin } from "./icon_plugin";
 
 // The game text's font: the TrueType font the program embeds. The native build names it in
@@ -24,10 +25,14 @@ function usedByChatPage(id: string, getModuleInfo: (id: string) => ModuleInfo): 
 }
 
 // Two pages: the main window's and the chat window's. Their files end up under /assets/ with
-// hashed names; the native build packs the output folder into the program.
+// hashed names, but for the shell's bridge script, /assets/native_bridge.js. The native build packs
+// the output folder into the program.
 export default defineConfig({
   base: "/",
-  plugins: [iconPlugin(resolve(import.meta.dirname, "icons"))],
+  plugins: [
+    iconPlugin(resolve(import.meta.dirname, "icons")),
+    bridgeScriptPlugin(resolve(import.meta.dirname, "src/native_bridge/script.ts")),
+  ],
   resolve: { alias: { "@page-font": pageFont } },
   build: {
     outDir: "dist",

@@ -210,7 +210,11 @@ class HeadlessReply final : public ReplySink {
   }
 
   void deliver(CommandAnswer answer) override {
-    if (answer.kind != CommandAnswer::Kind::None)
+    // Raw bytes stay base64 text on this protocol; the page's bridge takes byte lists.
+    if (answer.kind == CommandAnswer::Kind::Bytes)
+      m_backend->writer.write("{\"id\":" + id_text(m_id) + ",\"bytes\":\"" + base64_encode(answer.bytes) +
+                              "\"}");
+    else if (answer.kind != CommandAnswer::Kind::None)
       m_backend->writer.write("{\"id\":" + id_text(m_id) + "," + page_answer_members(answer) + "}");
     m_backend->outstanding.done();
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Standard base64 with padding: how raw-bytes payloads and answers cross to and from the page.
+// Standard base64 with padding: how raw-bytes payloads and answers cross the headless protocol.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,7 +1,7 @@
 #include "platform/bridge/page_message.hpp"
 
 #include "base/json_reader.hpp"
-#include "platform/bridge/base64.hpp"
+#include "platform/bridge/byte_list.hpp"
 
 namespace quorath {
 namespace {
@@ -36,9 +36,9 @@ std::expected<PageMessage, std::string> read_page_message(std::string_view text)
   if (!kind || !name) return std::unexpected(std::string(malformed_text));
 
   PageMessage message{PageMessageKind::Invoke, name->get<std::string>(), JsonValue::object()};
-  if (const JsonValue* bytes = string_member(call, "bytes")) {
-    auto decoded = base64_decode(bytes->get_ref<const std::string&>());
-    if (!decoded) return std::unexpected("the bytes of " + message.name + " are not base64");
+  if (const auto bytes = call.find("bytes"); bytes != call.end()) {
+    auto decoded = read_byte_list(*bytes);
+    if (!decoded) return std::unexpected("the bytes of " + message.name + " are not a list of byte values");
     message.payload = std::move(*decoded);
   } else if (const JsonValue* args = string_member(call, "args")) {
     // One level more than a stored document may have: the arguments object that holds it.
@@ -72,8 +72,11 @@ std::string page_answer_members(const CommandAnswer& answer) {
   switch (answer.kind) {
     case CommandAnswer::Kind::Json:
       return "\"ok\":" + answer.text;
-    case CommandAnswer::Kind::Bytes:
-      return "\"bytes\":\"" + base64_encode(answer.bytes) + "\"";
+    case CommandAnswer::Kind::Bytes: {
+      std::string members = "\"bytes\":";
+      append_byte_list(members, answer.bytes);
+      return members;
+    }
     case CommandAnswer::Kind::Error:
     case CommandAnswer::Kind::None:
       break;

@@ -26,8 +26,8 @@ struct PageMessage {
 };
 
 // Reads {"kind":"invoke"|"shell","cmd":<name>} with "args" (the arguments as JSON text) or
-// "bytes" (a raw payload as base64); neither gives an empty object. The error is the text the
-// page is answered.
+// "bytes" (a raw payload as a byte list, see byte_list.hpp); neither gives an empty object. The
+// error is the text the page is answered.
 [[nodiscard]] std::expected<PageMessage, std::string> read_page_message(std::string_view text);
 
 // What a backend routes page messages to.
@@ -50,7 +50,7 @@ bool route_page_message(PageMessage message, const PageRoutes& routes, const She
                         std::shared_ptr<CallerPage> caller, ApplicationHandle app, ReplyHandle reply);
 
 // The members of the page-side form of an answer, without the braces: "ok":<json>,
-// "err":"<text>" or "bytes":"<base64>". Each backend wraps them in its own object.
+// "err":"<text>" or "bytes":[<byte list>]. Each backend wraps them in its own object.
 [[nodiscard]] std::string page_answer_members(const CommandAnswer& answer);
 
 } // namespace quorath

@@ -278,6 +278,9 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
       return std::unexpected("cannot set the parent window: " + window_not_found(*request.parent_label));
   }
 
+  auto bridge = m_description.find_asset(page_bridge_asset);
+  if (!bridge) return std::unexpected("the page bridge script is missing: " + bridge.error());
+
   auto page = std::make_unique<PageWindow>();
   page->shell = this;
   page->window_label = request.label;
@@ -328,7 +331,8 @@ ShellResult<ShellWindow> GtkWindowShell::create_on_main(const NewWindowRequest& 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr);
   g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_page_message), page.get());
-  std::vector<std::string> scripts{page_bridge_script(request.label)};
+  const std::string_view built(reinterpret_cast<const char*>(bridge->bytes.data()), bridge->bytes.size());
+  std::vector<std::string> scripts{page_bridge_script(built, request.label)};
   for (const auto& plugin : m_plugins) {
     for (std::string& script : plugin->page_scripts()) scripts.push_back(std::move(script));
   }

@@ -20,7 +20,7 @@ class PageReply final : public ReplySink, public std::enable_shared_from_this<Pa
   // No command took the call: the page gets the not-found text naming the command.
   void released_unanswered() override;
 
-  // The page-side form of an answer: {"ok":...}, {"err":"..."} or {"bytes":"<base64>"}.
+  // The page-side form of an answer: {"ok":...}, {"err":"..."} or {"bytes":[<byte list>]}.
   static std::string envelope(const CommandAnswer& answer);
 
  private:

@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -137,6 +138,122 @@ def request(method, url, body=None):
         payload = json.loads(error.read() or b"null")
         raise WebDriverError(error.code, payload.get("value") if isinstance(payload, dict) else payload)
     return payload.get("value") if isinstance(payload, dict) else payload
+
+
+IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
+
+
+class GameServer:
+    """A game server on 127.0.0.1 for the tests, serving one connection after another (at most
+    `connections` of them when given).
+
+    Each connection is sent `greeting`, then the chunks of `script`: the first at once, each
+    further one once the client has sent a line break since the last. What the client sends is
+    kept as it came in `received` (all connections, in order) and, with telnet commands taken
+    out, as complete lines in `lines`; `closed` is set when a connection ends. A subclass answers
+    lines (`on_line`), telnet negotiation (`on_negotiation`) and new connections (`on_connect`),
+    and sends with `send`."""
+
+    def __init__(self, greeting=b"", script=(), connections=None):
+        self.greeting = greeting
+        self.script = list(script)
+        self.connections = connections
+        self.listener = socket.socket()
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(4)
+        self.port = self.listener.getsockname()[1]
+        self.received = b""
+        self.lines = []
+        self.closed = threading.Event()
+        self.lock = threading.Lock()
+        self.connection = None
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def on_connect(self):
+        pass
+
+    def on_line(self, line):
+        pass
+
+    def on_negotiation(self, command, option):
+        pass
+
+    def send(self, data):
+        with self.lock:
+            if self.connection:
+                self.connection.sendall(data)
+
+    def serve(self):
+        served = 0
+        while self.connections is None or served < self.connections:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            served += 1
+            with connection:
+                self.connection = connection
+                self.on_connect()
+                self.talk(connection)
+                self.connection = None
+            self.closed.set()
+
+    def talk(self, connection):
+        connection.sendall(self.greeting)
+        chunks = list(self.script)
+        if chunks:
+            connection.sendall(chunks.pop(0))
+        seen = self.received.count(b"\n")
+        pending, text = b"", b""
+        while True:
+            try:
+                data = connection.recv(4096)
+            except OSError:
+                return
+            if not data:
+                return
+            self.received += data
+            pending, plain = self.take_telnet(pending + data)
+            text += plain
+            while b"\r\n" in text:
+                line, text = text.split(b"\r\n", 1)
+                self.lines.append(line.decode("utf-8", "replace"))
+                self.on_line(self.lines[-1])
+            if chunks and self.received.count(b"\n") > seen:
+                connection.sendall(chunks.pop(0))
+                seen = self.received.count(b"\n")
+
+    def take_telnet(self, data):
+        """Splits `data` into the text without complete telnet commands and an unfinished rest."""
+        text = bytearray()
+        at = 0
+        while at < len(data):
+            if data[at] != IAC:
+                text.append(data[at])
+                at += 1
+                continue
+            if at + 1 >= len(data):
+                break
+            command = data[at + 1]
+            if command in (WILL, WONT, DO, DONT):
+                if at + 2 >= len(data):
+                    break
+                self.on_negotiation(command, data[at + 2])
+                at += 3
+            elif command == SB:
+                end = data.find(bytes([IAC, SE]), at)
+                if end < 0:
+                    break
+                at = end + 2
+            else:
+                if command == IAC:
+                    text.append(IAC)
+                at += 2
+        return data[at:], bytes(text)
+
+    def close(self):
+        self.listener.close()
 
 
 class Desktop:

@@ -7,20 +7,17 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 from pathlib import Path
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOOLS = os.path.join(HERE, "..", "..", "tools")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "app", "updates"))
-from harness import Desktop, check, fill, find_element, run_named, wait_until  # noqa: E402
+from harness import DO, IAC, SB, SE, WILL, Desktop, GameServer, check, fill, find_element, run_named, wait_until  # noqa: E402
 
-IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
 GMCP = 201
 
 # A small world: room id → (name, area, {exit: room id}).
@@ -37,77 +34,35 @@ def gmcp(package, data):
     return bytes([IAC, SB, GMCP]) + body.replace(b"\xff", b"\xff\xff") + bytes([IAC, SE])
 
 
-class GmcpGameServer:
+class GmcpGameServer(GameServer):
     """Offers GMCP, then on the client's DO sends the character's status and room; walks the
     character on direction commands and answers every line it gets."""
 
     def __init__(self, greeting=()):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(4)
-        self.port = self.listener.getsockname()[1]
-        self.greeting = list(greeting)
-        self.lines = []
+        self.status = list(greeting)
         self.room = 1
-        self.lock = threading.Lock()
-        self.connection = None
         self.greeted = 0
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+        super().__init__(bytes([IAC, WILL, GMCP]) + b"Bem-vindo ao reino de teste.\r\n")
 
     def room_info(self):
         name, area, exits = WORLD[self.room]
         return gmcp("Room.Info", {"num": self.room, "name": name, "area": area, "exits": exits})
 
-    def send(self, data):
-        with self.lock:
-            if self.connection:
-                self.connection.sendall(data)
+    def on_connect(self):
+        self.room = 1
 
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            self.room = 1
-            with connection:
-                self.connection = connection
-                connection.sendall(bytes([IAC, WILL, GMCP]) + b"Bem-vindo ao reino de teste.\r\n")
-                buffer = b""
-                while True:
-                    try:
-                        data = connection.recv(4096)
-                    except OSError:
-                        break
-                    if not data:
-                        break
-                    buffer += data
-                    if bytes([IAC, DO, GMCP]) in buffer:
-                        buffer = buffer.replace(bytes([IAC, DO, GMCP]), b"")
-                        self.send(b"".join(self.greeting) + self.room_info())
-                        self.greeted += 1
-                    # Telnet subnegotiations from the client (Core.Hello...) are skipped.
-                    while bytes([IAC, SB]) in buffer and bytes([IAC, SE]) in buffer:
-                        start = buffer.index(bytes([IAC, SB]))
-                        end = buffer.index(bytes([IAC, SE]), start)
-                        buffer = buffer[:start] + buffer[end + 2:]
-                    while b"\r\n" in buffer:
-                        line, buffer = buffer.split(b"\r\n", 1)
-                        self.on_line(line.decode("utf-8", "replace"))
-                self.connection = None
+    def on_negotiation(self, command, option):
+        if command == DO and option == GMCP:
+            self.send(b"".join(self.status) + self.room_info())
+            self.greeted += 1
 
     def on_line(self, line):
-        self.lines.append(line)
         exits = WORLD[self.room][2]
         if line in exits:
             self.room = exits[line]
             self.send(f"{WORLD[self.room][0]}\r\n".encode() + self.room_info())
         else:
             self.send(b"Hein?\r\n")
-
-    def close(self):
-        self.listener.close()
 
 
 def connect(session, port, user=None):

@@ -2,42 +2,14 @@
 service and read back through its text alternative, the split view, paste, links and search.
 Run one test: page_view_e2e.py <program> <test name>."""
 import os
-import socket
 import sys
-import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, check, fill, find_element, main, wait_until  # noqa: E402
+from harness import Desktop, GameServer, check, fill, find_element, main, wait_until  # noqa: E402
 from shell_e2e import install_url_recorder  # noqa: E402
 
 ESC = b"\x1b"
 PAGE_UP, END, ENTER, CONTROL, NULL = "\ue00e", "\ue010", "\ue007", "\ue009", "\ue000"
-
-
-class ScriptedServer:
-    """Sends `greeting` to the one client it accepts, then records what it receives."""
-
-    def __init__(self, greeting):
-        self.greeting = greeting
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
-        self.received = b""
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        connection, _ = self.listener.accept()
-        with connection:
-            connection.sendall(self.greeting)
-            while data := connection.recv(4096):
-                self.received += data
-
-    def lines(self):
-        return self.received.decode("utf-8", "replace").split("\r\n")
-
-    def close(self):
-        self.listener.close()
 
 
 class Page:
@@ -79,7 +51,7 @@ def numbered(count, prefix="linha"):
 
 
 def with_page(program, greeting, body, setup=None):
-    server = ScriptedServer(greeting)
+    server = GameServer(greeting, connections=1)
     try:
         with Desktop(program) as desktop:
             if setup:
@@ -114,7 +86,7 @@ def test_game_text_is_drawn_and_read_through_the_text_alternative(program):
         check(page.locate("Um orc") is not None, "the line is on screen")
         # A typed line reaches the game.
         page.type("#input", "olhar" + ENTER)
-        wait_until(lambda: "olhar" in server.lines(), "the typed line at the server")
+        wait_until(lambda: "olhar" in server.lines, "the typed line at the server")
 
     with_page(program, greeting, body)
 
@@ -145,13 +117,13 @@ def test_multi_line_paste_sends_separate_lines(program):
             "const input = document.getElementById('input'); input.focus();"
             "const data = new DataTransfer(); data.setData('text/plain', 'north\\nsouth\\r\\neast');"
             "input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));")
-        wait_until(lambda: {"north", "south", "east"} <= set(server.lines()), "the pasted lines at the server")
+        wait_until(lambda: {"north", "south", "east"} <= set(server.lines), "the pasted lines at the server")
         check(server.received.count(b"\r\n") == 3, f"one line per pasted line: {server.received!r}")
         check(page.session.script("return document.getElementById('input').value;") == "", "the input is empty")
         # The command separator splits a typed line.
         page.type("#input", "w;u" + ENTER)
-        wait_until(lambda: "u" in server.lines(), "the separated commands")
-        check(server.lines()[3:5] == ["w", "u"], f"separated: {server.lines()!r}")
+        wait_until(lambda: "u" in server.lines, "the separated commands")
+        check(server.lines[3:5] == ["w", "u"], f"separated: {server.lines!r}")
 
     with_page(program, b"Ready.\r\n", body)
 

@@ -4,54 +4,12 @@ import json
 import time
 import math
 import os
-import socket
 import struct
 import sys
-import threading
 import wave
 
 from dialogs_e2e import type_into, wait_for_dialog
-from harness import Desktop, Failure, check, fill, find_element, run_named, wait_until
-
-
-class GameServer:
-    """Plays a short script per connection: sends each chunk, waiting for a line in between."""
-
-    def __init__(self, script):
-        self.script = script
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(4)
-        self.port = self.listener.getsockname()[1]
-        self.received = b""
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
-
-    def serve(self):
-        while True:
-            try:
-                connection, _ = self.listener.accept()
-            except OSError:
-                return
-            with connection:
-                for chunk in self.script:
-                    connection.sendall(chunk)
-                    if not self.wait_line(connection):
-                        break
-                while self.wait_line(connection):
-                    pass
-
-    def wait_line(self, connection):
-        seen = self.received.count(b"\n")
-        while self.received.count(b"\n") == seen:
-            data = connection.recv(4096)
-            if not data:
-                return False
-            self.received += data
-        return True
-
-    def close(self):
-        self.listener.close()
+from harness import Desktop, Failure, GameServer, check, fill, find_element, run_named, wait_until
 
 
 class Page:
@@ -133,7 +91,7 @@ def new_world(page, name, host, port, character=""):
 @contextlib.contextmanager
 def world_on_server(program, script, name, character=""):
     """The program with a new world saved for a loopback game server that plays `script`."""
-    server = GameServer(script)
+    server = GameServer(script=script)
     try:
         with Desktop(program) as desktop:
             page = Page(desktop.start())

@@ -8,11 +8,10 @@ import socket
 import struct
 import subprocess
 import sys
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import Desktop, Failure, check, fill, find_element, run_named, wait_until  # noqa: E402
+from harness import Desktop, Failure, GameServer, check, fill, find_element, run_named, wait_until  # noqa: E402
 
 
 def png_size(path):
@@ -295,36 +294,13 @@ def test_main_geometry_survives_a_restart_and_others_do_not(program):
         check(session.script("return [innerWidth, innerHeight];") == [1040, 760], "a damaged file is ignored")
 
 
-class GameServer:
-    """A few lines of telnet-less game: greets, then records what it receives."""
-
-    def __init__(self):
-        self.listener = socket.socket()
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(1)
-        self.port = self.listener.getsockname()[1]
-        self.received = b""
-        self.closed = threading.Event()
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
-
-    def serve(self):
-        connection, _ = self.listener.accept()
-        with connection:
-            connection.sendall(b"Welcome to the test realm!\r\nBem-vindo, aventureiro.\r\n")
-            while True:
-                data = connection.recv(4096)
-                if not data:
-                    break
-                self.received += data
-        self.closed.set()
-
-    def close(self):
-        self.listener.close()
+def realm_server():
+    """A few lines of telnet-less game: greets the one client, then records what it receives."""
+    return GameServer(b"Welcome to the test realm!\r\nBem-vindo, aventureiro.\r\n", connections=1)
 
 
 def test_connecting_from_the_page_shows_the_game_text(program):
-    server = GameServer()
+    server = realm_server()
     try:
         with Desktop(program) as desktop:
             session = desktop.start()

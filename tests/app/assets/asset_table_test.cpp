@@ -99,10 +99,12 @@ TEST_F(EmbeddedAssets, EachRequestDecodesIntoItsOwnBuffer) {
   EXPECT_EQ(table.get("/index.html"), second) << "changing one answer leaves the table as it was";
 }
 
-// The page, its scripts and styles, the font and one picture per spell and skill icon.
+// The page, its scripts and styles, the font, one picture per spell and skill icon, and the
+// bridge script that the shell puts into every page.
 TEST_F(EmbeddedAssets, TableHoldsThePagesTheirFilesAndTheIcons) {
   const auto table = AssetTable::embedded();
-  EXPECT_EQ(table.list().size(), 63u);
+  EXPECT_EQ(table.list().size(), 64u);
+  EXPECT_NE(table.find("/assets/native_bridge.js"), nullptr);
   constexpr std::array kIcons{"align-shield",
                               "armor",
                               "bless",

@@ -8,16 +8,19 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/gtk_window_shell.hpp"
+#include "platform/gtk/page_scripts.hpp"
 
 namespace quorath {
 namespace {
 
-ShellDescription description() {
+// A shell with no pages; with `bridge`, its bridge script is there.
+ShellDescription description(bool bridge = true) {
   ShellDescription shell;
   shell.product_name = "Quorath Client test";
   shell.product_version = "0";
   shell.identifier = "com.quorath.client.test";
-  shell.find_asset = [](std::string_view path) -> std::expected<PageAsset, std::string> {
+  shell.find_asset = [bridge](std::string_view path) -> std::expected<PageAsset, std::string> {
+    if (bridge && path == page_bridge_asset) return PageAsset{{'0', ';'}, "text/javascript", {}};
     return std::unexpected("no pages in this test: " + std::string(path));
   };
   return shell;
@@ -127,6 +130,25 @@ TEST(PageWindow, ATransparentWindowShowsItsBackdropUntilThePageDraws) {
   // Cairo's pixels are premultiplied ARGB.
   EXPECT_EQ(first_drawn_pixel(0x101317ff), 0xff101317U);
   EXPECT_EQ(first_drawn_pixel(std::nullopt), 0U) << "without a backdrop the window stays transparent";
+}
+
+TEST(PageWindow, WithoutTheBridgeScriptNoWindowOpensAndTheShellSaysWhy) {
+  bool set_up = false;
+  ApplicationBuilder builder;
+  builder.setup = [&](ApplicationHandle&) -> std::expected<void, std::string> {
+    set_up = true;
+    return {};
+  };
+  NewWindowRequest request;
+  request.label = "main";
+  request.page = "index.html";
+  auto shell = GtkWindowShell::create(description(false), std::move(builder), {}, ShellOptions{false, false});
+  const auto ran = shell->run({request});
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error(),
+            "failed to create window `main`: the page bridge script is missing: no pages in this "
+            "test: /assets/native_bridge.js");
+  EXPECT_FALSE(set_up);
 }
 
 } // namespace
