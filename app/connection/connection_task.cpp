@@ -193,6 +193,58 @@ asio::awaitable<bool> wait_for_input(asio::ip::tcp::socket& socket, CommandRecei
   co_return error || unread == 0;
 }
 
+// Ends the connection as a normal end: the server gets the end of our side.
+std::optional<EndReason> end_normally(asio::ip::tcp::socket& socket) {
+  asio::error_code ignored;
+  socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  return EndReason{};
+}
+
+// Hands events to the page; the connection ends when the channel has gone.
+std::optional<EndReason> send_events(const std::vector<RoutedEvent>& events, std::string& message,
+                                     MessageSender& sender) {
+  if (events.empty()) return std::nullopt;
+  write_events_message(events, message);
+  if (auto sent = sender.send(message); !sent) return EndReason{std::move(sent.error())};
+  return std::nullopt;
+}
+
+// Passes one read through the session to the page. A read that inflates to much more than a
+// message should hold goes out in parts, each waiting for room on the page's channel as further
+// reads would; an end asked for meanwhile ends the connection.
+asio::awaitable<std::optional<EndReason>> pass_on_read(std::span<const std::uint8_t> rest, Session& session,
+                                                       ReceiveBatch& received, std::string& message,
+                                                       MessageSender& sender, asio::ip::tcp::socket& socket,
+                                                       CommandReceiver& commands) {
+  for (;;) {
+    rest = rest.subspan(session_receive_part(session, rest, received, receive_part_events));
+    if (!received.empty()) {
+      write_batch_message(received, message);
+      if (auto sent = sender.send(message); !sent) co_return EndReason{std::move(sent.error())};
+    }
+    if (!received.more) co_return std::nullopt;
+    if (!sender.has_room() &&
+        co_await wait_first_of_two(sender.wait_for_room(), stop_requested(commands)) == FirstOfTwo::Second)
+      co_return end_normally(socket);
+  }
+}
+
+// Applies one queued command. A reconfigure's login waits for the keychain first; an end asked
+// for meanwhile wins.
+asio::awaitable<std::optional<EndReason>> serve_command(ConnectionCommand command, Session& session,
+                                                        std::string& message, MessageSender& sender,
+                                                        asio::ip::tcp::socket& socket,
+                                                        CommandReceiver& commands) {
+  std::optional<LoginCredentials> login;
+  if (auto* reconfigure = std::get_if<Reconfigure>(&command); reconfigure && reconfigure->login) {
+    login = co_await complete_login(*reconfigure->login, commands);
+    if (!login) command = Disconnect{};
+  }
+  CommandOutcome outcome = apply_command(session, std::move(command), std::move(login));
+  if (outcome.ends) co_return end_normally(socket);
+  co_return send_events(outcome.events, message, sender);
+}
+
 // The connected part: serves the socket and the command queue until the connection ends and
 // gives the end reason (none for a normal end).
 asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session, CommandReceiver& commands,
@@ -257,55 +309,22 @@ asio::awaitable<EndReason> serve(asio::ip::tcp::socket& socket, Session& session
     }
     command_next = read_done;
     std::vector<std::uint8_t>* replies = &session.outgoing;
+    std::optional<EndReason> ended;
     if (stood_quiet) {
       // The login line that waited goes now, as it would have after a read.
-      const std::vector<RoutedEvent> typed = auto_login_at_quiet(session);
-      if (!typed.empty()) {
-        write_events_message(typed, message);
-        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
-      }
+      ended = send_events(auto_login_at_quiet(session), message, sender);
     } else if (read_done) {
       read_since_trim += count;
-      // A read that inflates to much more than a message should hold goes out in parts, each
-      // waiting for room on the page's channel as further reads would.
-      std::span<const std::uint8_t> rest = std::span(buffer).first(count);
-      for (;;) {
-        rest = rest.subspan(session_receive_part(session, rest, received, receive_part_events));
-        if (!received.empty()) {
-          write_batch_message(received, message);
-          if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
-        }
-        if (!received.more) break;
-        if (!sender.has_room() &&
-            co_await wait_first_of_two(sender.wait_for_room(), stop_requested(commands)) ==
-                FirstOfTwo::Second) {
-          asio::error_code ignored;
-          socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-          co_return std::nullopt;
-        }
-      }
+      ended = co_await pass_on_read(std::span(buffer).first(count), session, received, message, sender,
+                                    socket, commands);
       replies = &received.replies;
       last_read_at = std::chrono::steady_clock::now();
     } else {
-      // A reconfigure's login waits for the keychain first; an end asked for meanwhile wins.
-      std::optional<LoginCredentials> login;
-      if (auto* reconfigure = std::get_if<Reconfigure>(&*command); reconfigure && reconfigure->login) {
-        login = co_await complete_login(*reconfigure->login, commands);
-        if (!login) command = Disconnect{};
-      }
-      CommandOutcome outcome = apply_command(session, std::move(*command), std::move(login));
-      if (outcome.ends) {
-        asio::error_code ignored;
-        socket.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-        co_return std::nullopt;
-      }
-      if (!outcome.events.empty()) {
-        write_events_message(outcome.events, message);
-        if (auto sent = sender.send(message); !sent) co_return std::move(sent.error());
-      }
+      ended = co_await serve_command(std::move(*command), session, message, sender, socket, commands);
     }
+    if (ended) co_return std::move(*ended);
     if (!replies->empty()) {
-      std::optional<EndReason> ended = co_await write_all(socket, *replies, commands);
+      ended = co_await write_all(socket, *replies, commands);
       if (ended) co_return std::move(*ended);
       replies->clear();
     }
