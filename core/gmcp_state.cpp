@@ -62,7 +62,8 @@ bool first_letter_is_lower_case(std::string_view text) {
   return false;
 }
 
-void read_room_chars(std::string_view data, std::vector<std::string>& mobs, std::vector<std::string>& players) {
+void read_room_chars(std::string_view data, std::vector<std::string>& mobs,
+                     std::vector<std::string>& players) {
   mobs.clear();
   players.clear();
   for_each_canonical_item(data, [&](std::string_view item) {
