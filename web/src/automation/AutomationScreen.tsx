@@ -2,6 +2,7 @@
 
 import { useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
+import { arrayOf, expectShape, isNumber, isString, pair } from "../checked";
 import type { SettingsStore } from "../settings/store";
 import { Dialog } from "../ui/Dialog";
 import { useStored } from "../ui/use_stored";
@@ -74,7 +75,7 @@ export function AutomationScreen(props: {
     try {
       const answer = await bridge.invoke("list_import");
       if (answer === null) return;
-      const [name, bytes] = answer as [string, number[]];
+      const [name, bytes] = expectShape(answer, pair(isString, arrayOf(isNumber)), "the list file");
       const list = readList(name, Uint8Array.from(bytes));
       if ("error" in list) {
         setMessage({ text: list.error, problem: true });

@@ -2,6 +2,7 @@
 
 import { useEffect, useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
+import { arrayOf, isBoolean, isNumber, isString, optional, shape } from "../checked";
 import { plainError } from "../status";
 import { Dialog } from "../ui/Dialog";
 import { Checkbox, Fieldset, NumberField, Select, TextField } from "../ui/fields";
@@ -18,6 +19,8 @@ interface FontFamily {
   sizes?: number[];
 }
 
+const isFontFamily = shape<FontFamily>({ name: isString, monospace: isBoolean, sizes: optional(arrayOf(isNumber)) });
+
 export function SettingsScreen(props: {
   store: SettingsStore;
   bridge: QuorathBridge;
@@ -30,7 +33,7 @@ export function SettingsScreen(props: {
   const [families, setFamilies] = useState<FontFamily[]>([]);
   useEffect(() => {
     bridge.invoke("font_families").then(
-      (list) => setFamilies(Array.isArray(list) ? (list as FontFamily[]) : []),
+      (list) => setFamilies(Array.isArray(list) ? list.filter(isFontFamily) : []),
       () => setFamilies([]),
     );
   }, []);
