@@ -32,7 +32,7 @@ export function pair<A, B>(first: Check<A>, second: Check<B>): Check<[A, B]> {
 
 /** An object with at least these members, each of its shape; other members are let through. */
 export function shape<T extends object>(checks: { [K in keyof T]-?: Check<T[K]> }): Check<T> {
-  const entries = Object.entries(checks) as [string, Check<unknown>][];
+  const entries = Object.entries<Check<unknown>>(checks);
   return (value): value is T => isRecord(value) && entries.every(([key, check]) => check(value[key]));
 }
 

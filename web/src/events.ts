@@ -50,7 +50,7 @@ const EVENT_FIELDS: Record<SessionEvent["t"], Check<Record<string, unknown>>> = 
   echo: shape({ text: isString }),
   notice: shape({ text: isString }),
   inputMasked: shape({ masked: isBoolean }),
-  gmcp: shape({ package: isString, data: (_: unknown): _ is unknown => true }),
+  gmcp: shape({ package: isString }),
   status: shape({ compressed: isBoolean, gmcp: isBoolean }),
 };
 

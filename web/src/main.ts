@@ -4,18 +4,18 @@ import "./style.css";
 import { findBridge } from "./bridge";
 import { startMainWindow } from "./main_window";
 
-function byId<T extends HTMLElement>(id: string): T {
+function byId<T extends HTMLElement>(id: string, kind: new () => T): T {
   const element = document.getElementById(id);
-  if (!element) throw new Error(`page element #${id} is missing`);
-  return element as T;
+  if (!(element instanceof kind)) throw new Error(`page element #${id} is missing`);
+  return element;
 }
 
 void startMainWindow(findBridge(), {
-  connectBar: byId("connect-bar"),
-  chatButton: byId<HTMLButtonElement>("open-chat"),
-  output: byId("output"),
-  inputForm: byId<HTMLFormElement>("input-form"),
-  input: byId<HTMLInputElement>("input"),
-  status: byId("status"),
-  searchSlot: byId("search"),
+  connectBar: byId("connect-bar", HTMLElement),
+  chatButton: byId("open-chat", HTMLButtonElement),
+  output: byId("output", HTMLElement),
+  inputForm: byId("input-form", HTMLFormElement),
+  input: byId("input", HTMLInputElement),
+  status: byId("status", HTMLElement),
+  searchSlot: byId("search", HTMLElement),
 });

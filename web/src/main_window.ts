@@ -238,7 +238,7 @@ async function compose(bridge: QuorathBridge, elements: MainWindowElements, stat
     { bridge, hub, layouts, maps, updates, chat },
     {
       report: (text, topic) => showStatus(text, true, topic ?? null),
-      openScreen: (screen) => screens?.open(screen),
+      openScreen: (screen) => screens.open(screen),
       focusInput: () => line.focus(),
     },
   );

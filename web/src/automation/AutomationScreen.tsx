@@ -45,9 +45,9 @@ export function AutomationScreen(props: {
   const worlds = settings.worlds.list;
   const separator = settings.input.separator;
 
-  const saveItem = <T extends { id: string }>(member: "triggers" | "aliases", item: T) =>
+  const saveItem = (member: "triggers" | "aliases", item: { id: string }) =>
     store.update((draft) => {
-      const list = draft[member] as unknown as T[];
+      const list = draft[member] as unknown as { id: string }[];
       const at = list.findIndex((x) => x.id === item.id);
       if (at >= 0) list[at] = item;
       else list.push(item);
@@ -178,7 +178,7 @@ export function AutomationScreen(props: {
               <label class="check">
                 <input type="checkbox" checked={!document.disabledGroups.includes(group)}
                   onChange={(e) => {
-                    const on = (e.currentTarget as HTMLInputElement).checked;
+                    const on = e.currentTarget.checked;
                     store.update((d) => {
                       d.disabledGroups = on ? d.disabledGroups.filter((g) => g !== group) : [...d.disabledGroups, group];
                     });

@@ -42,12 +42,12 @@ export function TriggerForm(props: {
         <Checkbox label="Text colour" id="trigger-fg-on" checked={highlight.fg !== null} onChange={(on) => paint({ fg: on ? 0xffff55 : null })} />
         {highlight.fg !== null && (
           <input type="color" id="trigger-fg" aria-label="Text colour" value={toHex(highlight.fg, "#ffff55")}
-            onInput={(e) => paint({ fg: parseInt((e.currentTarget as HTMLInputElement).value.slice(1), 16) })} />
+            onInput={(e) => paint({ fg: parseInt(e.currentTarget.value.slice(1), 16) })} />
         )}
         <Checkbox label="Background colour" id="trigger-bg-on" checked={highlight.bg !== null} onChange={(on) => paint({ bg: on ? 0x303080 : null })} />
         {highlight.bg !== null && (
           <input type="color" id="trigger-bg" aria-label="Background colour" value={toHex(highlight.bg, "#303080")}
-            onInput={(e) => paint({ bg: parseInt((e.currentTarget as HTMLInputElement).value.slice(1), 16) })} />
+            onInput={(e) => paint({ bg: parseInt(e.currentTarget.value.slice(1), 16) })} />
         )}
         <Checkbox label="Colour the whole line" id="trigger-whole-line" checked={highlight.wholeLine} onChange={(wholeLine) => paint({ wholeLine })} />
         <Checkbox label="Hide the line (gag)" id="trigger-gag" checked={draft.actions.gag} onChange={(gag) => act({ gag })} />

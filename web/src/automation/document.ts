@@ -132,7 +132,8 @@ export function readAutomation(stored: unknown): { document: AutomationDocument;
     };
   }
   const document: AutomationDocument = { ...stored, ...emptyAutomation() };
-  const unreadable: unknown[] = Array.isArray(stored.unreadable) ? [...stored.unreadable] : [];
+  const earlier: unknown = stored.unreadable;
+  const unreadable: unknown[] = Array.isArray(earlier) ? earlier.slice() : [];
   const kept = unreadable.length;
   for (const [member, read] of [
     ["triggers", readTrigger],

@@ -183,7 +183,7 @@ describe("TriggerMatcher", () => {
     const own = new TriggerMatcher([trigger("orc", { highlight: red, send: "kill $0", sound: "/s/a.wav" })], null);
     const first = own.effectsOf("an orc", ";")!;
     const kept = { paints: first.paints, commands: first.commands, sounds: first.sounds };
-    const copies = JSON.parse(JSON.stringify(kept));
+    const copies = JSON.parse(JSON.stringify(kept)) as typeof kept;
     own.effectsOf("orc orc, orc", ";");
     own.effectsOf("nothing", ";");
     expect(kept).toEqual(copies);

@@ -49,15 +49,15 @@ const ALIASES: Record<string, string> = {
 export function canonical(dir: string): string | null {
   const key = dir.trim().toLowerCase();
   if (Object.hasOwn(CANONICAL, key)) return key;
-  return Object.hasOwn(ALIASES, key) ? ALIASES[key]! : null;
+  return Object.hasOwn(ALIASES, key) ? ALIASES[key] : null;
 }
 
 export function stepOf(dir: string): Step | null {
   const name = canonical(dir);
-  return name ? CANONICAL[name]! : null;
+  return name ? CANONICAL[name] : null;
 }
 
 export function opposite(dir: string): string | null {
   const name = canonical(dir);
-  return name ? OPPOSITE[name]! : null;
+  return name ? OPPOSITE[name] : null;
 }

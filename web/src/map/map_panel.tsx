@@ -89,7 +89,7 @@ export function MapPanel({ maps, layouts, onWalk }: { maps: MapController; layou
   const onKey = (event: KeyboardEvent) => {
     const moves: Record<string, [number, number]> = { ArrowLeft: [-PAN_STEP, 0], ArrowRight: [PAN_STEP, 0], ArrowUp: [0, -PAN_STEP], ArrowDown: [0, PAN_STEP] };
     if (event.key in moves) {
-      const [dx, dy] = moves[event.key]!;
+      const [dx, dy] = moves[event.key];
       setPan({ x: pan.x + dx, y: pan.y + dy });
     } else if (event.key === "+" || event.key === "=") setZoomKept(zoom * 1.25);
     else if (event.key === "-") setZoomKept(zoom / 1.25);

@@ -99,7 +99,7 @@ export class StoredDocument<T> {
   }
 
   update(change: (draft: T) => void, minor = false): void {
-    const draft = structuredClone(this.current) as T;
+    const draft = structuredClone<T>(this.current);
     change(draft);
     this.replace(draft, minor);
   }

@@ -77,7 +77,7 @@ export function mergeJson(base: Json, mine: Json, theirs: Json): Json {
   if (Array.isArray(mine) && Array.isArray(theirs)) {
     const from = Array.isArray(base) ? base : [];
     if (hasIds(mine) && hasIds(theirs) && hasIds(from)) return mergeItems(from, mine, theirs);
-    if ([...mine, ...theirs, ...from].every(isPlain)) return mergeValues(from, mine, theirs);
+    if ([mine, theirs, from].every((list: unknown[]) => list.every(isPlain))) return mergeValues(from, mine, theirs);
   }
   return mine;
 }

@@ -18,7 +18,7 @@ function foldChar(char: string): string {
 
 export function foldText(text: string): string {
   // Most game text is ASCII: it only needs lower case.
-  if (!/[^\x00-\x7f]/.test(text)) return text.toLowerCase();
+  if (!/[\u0080-\uffff]/.test(text)) return text.toLowerCase();
   let out = "";
   for (const char of text) out += foldChar(char);
   return out;

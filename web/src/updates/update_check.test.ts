@@ -7,7 +7,7 @@ function checker(answers: Record<string, () => unknown>) {
   const bridge = {
     invoke: async (cmd: string) => {
       calls.push(cmd);
-      return answers[cmd]!();
+      return answers[cmd]();
     },
   } as unknown as QuorathBridge;
   return { updates: new UpdateChecker(bridge), calls };

@@ -134,7 +134,8 @@ export function paintRow(
     const code = text.codePointAt(at) ?? 32;
     const step = code > 0xffff ? 2 : 1;
     const style = table.get(styleId);
-    let { fg, bg } = colours(style, palette, shown);
+    const { fg, bg: styleBg } = colours(style, palette, shown);
+    let bg = styleBg;
     let link = false;
     for (const mark of marks) {
       if (at < mark.start || at >= mark.end) continue;

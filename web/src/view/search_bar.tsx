@@ -15,8 +15,8 @@ export interface SearchAnswer {
 }
 
 export interface SearchBarProps {
-  find(query: string, direction: "older" | "newer", exact: boolean): SearchAnswer;
-  close(): void;
+  find: (query: string, direction: "older" | "newer", exact: boolean) => SearchAnswer;
+  close: () => void;
 }
 
 export function SearchBar({ find, close }: SearchBarProps) {

@@ -230,8 +230,8 @@ export class TerminalModel {
   layout(): ScreenLayout {
     const source = this.source;
     this.viewport.settle(source, this.height);
-    const contents: RowContent[] = new Array(this.height).fill(BLANK_ROW);
-    const plans: (RowPaint | null)[] = new Array(this.height).fill(null);
+    const contents = new Array<RowContent>(this.height).fill(BLANK_ROW);
+    const plans = new Array<RowPaint | null>(this.height).fill(null);
     this.screen = [];
     let marker = "";
     let divider: number | null = null;

@@ -229,7 +229,7 @@ export class TerminalRenderer {
     const whole = this.repaintAll || this.painted.length !== rows;
     if (whole) {
       clearFrame(frame, this.palette);
-      this.painted = new Array(rows).fill(null);
+      this.painted = new Array<RowContent | null>(rows).fill(null);
       this.repaintAll = false;
     }
     const { shift, dirty } = rowsToPaint(this.painted, contents);

@@ -190,6 +190,7 @@ export function copyText(text: string): void {
   };
   document.addEventListener("copy", onCopy);
   try {
+    // eslint-disable-next-line @typescript-eslint/no-deprecated -- the copy event is the copy that works without a secure origin
     if (!document.execCommand("copy")) void navigator.clipboard?.writeText(text).catch(() => {});
   } finally {
     document.removeEventListener("copy", onCopy);

@@ -111,7 +111,7 @@ export function ConnectBar(props: ConnectBarProps) {
           value={world?.id ?? ""}
           disabled={props.active}
           onChange={(event) => {
-            const id = (event.currentTarget as HTMLSelectElement).value;
+            const id = event.currentTarget.value;
             store.update((draft) => void (draft.worlds.selected = id));
           }}
         >
@@ -146,19 +146,19 @@ export function ConnectBar(props: ConnectBarProps) {
           <label>
             Name{" "}
             <input id="world-name" ref={nameField} size={10} value={world.name} disabled={props.active} aria-invalid={problems.name ? true : undefined}
-              title={problems.name} onInput={(e) => edit((w) => void (w.name = (e.currentTarget as HTMLInputElement).value))} />
+              title={problems.name} onInput={(e) => edit((w) => void (w.name = e.currentTarget.value))} />
           </label>
           <label>
             Host{" "}
             <input id="host" size={13} required value={world.host} disabled={props.active} aria-invalid={problems.host ? true : undefined}
-              title={problems.host} onInput={(e) => edit((w) => void (w.host = (e.currentTarget as HTMLInputElement).value.trim()))} />
+              title={problems.host} onInput={(e) => edit((w) => void (w.host = e.currentTarget.value.trim()))} />
           </label>
           <label>
             Port{" "}
             <input id="port" type="number" min={1} max={65535} required value={portDraft ?? String(world.port)} disabled={props.active}
               aria-invalid={problems.port ? true : undefined} title={problems.port}
               onInput={(e) => {
-                const text = (e.currentTarget as HTMLInputElement).value;
+                const text = e.currentTarget.value;
                 const port = portOf(text);
                 setPortDraft(port === null ? text : null);
                 if (port !== null) edit((w) => void (w.port = port));
@@ -167,12 +167,12 @@ export function ConnectBar(props: ConnectBarProps) {
           <label>
             Character{" "}
             <input id="username" size={19} placeholder="for automatic login" value={world.character} disabled={props.active}
-              onInput={(e) => edit((w) => void (w.character = (e.currentTarget as HTMLInputElement).value.trim()))} />
+              onInput={(e) => edit((w) => void (w.character = e.currentTarget.value.trim()))} />
           </label>
           <label>
             Charset{" "}
             <select id="charset" value={world.charset} disabled={props.active}
-              onChange={(e) => edit((w) => void (w.charset = (e.currentTarget as HTMLSelectElement).value as Charset))}>
+              onChange={(e) => edit((w) => void (w.charset = e.currentTarget.value as Charset))}>
               {CHARSETS.map((c) => (
                 <option key={c.value} value={c.value}>
                   {c.label}
@@ -190,7 +190,7 @@ export function ConnectBar(props: ConnectBarProps) {
           ) : askPassword ? (
             <>
               <input id="world-password" type="password" aria-label={`Password for ${world.name}`} value={password} autoFocus
-                onInput={(e) => setPassword((e.currentTarget as HTMLInputElement).value)}
+                onInput={(e) => setPassword(e.currentTarget.value)}
                 onKeyDown={(e) => {
                   if (e.key === "Enter") {
                     e.preventDefault();

@@ -17,12 +17,12 @@ import type { World } from "../settings/worlds";
 
 export interface ScreenHooks {
   /** The player asked to connect to this world. */
-  connect(world: World): void;
-  disconnect(): void;
+  connect: (world: World) => void;
+  disconnect: () => void;
   /** A status-line message; `topic` names what a problem is about, so that mending it can clear it. */
-  message(text: string, problem: boolean, topic?: string): void;
+  message: (text: string, problem: boolean, topic?: string) => void;
   /** The problem about `topic` is answered. */
-  clear(topic: string): void;
+  clear: (topic: string) => void;
 }
 
 /** What the screens need: the stored documents they edit and the sounds a trigger form tries. */
