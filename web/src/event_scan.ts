@@ -17,7 +17,7 @@ const STYLES_KEPT = 4096;
 
 /** The index just past the JSON string that starts at `at` (its opening quote); -1 if unclosed. */
 function stringEnd(text: string, at: number): number {
-  for (let from = at + 1; ; ) {
+  for (let from = at + 1; ;) {
     const quote = text.indexOf('"', from);
     if (quote < 0) return -1;
     // The quote ends the string unless an odd number of backslashes escapes it.
@@ -32,7 +32,7 @@ function stringEnd(text: string, at: number): number {
 export function valueEnd(text: string, at: number): number {
   if (!/["{[\-0-9tfn]/.test(text[at] ?? "")) return -1;
   let depth = 0;
-  for (let i = at; i < text.length; ) {
+  for (let i = at; i < text.length;) {
     const c = text.charCodeAt(i);
     if (c === QUOTE) {
       i = stringEnd(text, i);

@@ -25,7 +25,10 @@ describe("events from the native side", () => {
   });
 
   it("an events message keeps its good events, in order, and leaves out the rest", () => {
-    const good = [{ sink: "main", t: "text", text: "a", style: {} }, { sink: "main", t: "break" }];
+    const good = [
+      { sink: "main", t: "text", text: "a", style: {} },
+      { sink: "main", t: "break" },
+    ];
     const message = { kind: "events", events: [good[0], { sink: "main", t: "text", text: 1, style: {} }, good[1], null] };
     expect(asConnectionEvent(message)).toEqual({ kind: "events", events: good });
   });

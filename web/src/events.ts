@@ -26,10 +26,7 @@ export type SessionEvent =
 export type RoutedEvent = SessionEvent & { sink: "main" | "comm"; channel?: string };
 
 export type ConnectionEvent =
-  | { kind: "connecting" }
-  | { kind: "connected" }
-  | { kind: "events"; events: RoutedEvent[] }
-  | { kind: "disconnected"; reason: string | null };
+  { kind: "connecting" } | { kind: "connected" } | { kind: "events"; events: RoutedEvent[] } | { kind: "disconnected"; reason: string | null };
 
 export const isTextStyle = shape<TextStyle>({
   fg: optional(isNumber),

@@ -177,9 +177,9 @@ async function compose(bridge: QuorathBridge, elements: MainWindowElements, stat
   settings.subscribe((current) => {
     const world = selectedWorld(current);
     if (!live || !world || world.id !== live.worldId) return;
-    live.apply(sessionConfig(world, current.input.localEcho)).catch((error: unknown) =>
-      showStatus(`the connection did not take the new settings: ${errorText(error)}`, true),
-    );
+    live
+      .apply(sessionConfig(world, current.input.localEcho))
+      .catch((error: unknown) => showStatus(`the connection did not take the new settings: ${errorText(error)}`, true));
   });
   automation.setWorld(selectedWorld(settings.settings)?.id ?? null);
   screens = mountScreens(
@@ -230,8 +230,12 @@ async function compose(bridge: QuorathBridge, elements: MainWindowElements, stat
   const layouts = new LayoutStore(settings);
   const maps = new MapController(bridge, sendCommands);
   const updates = new UpdateChecker(bridge);
-  const chat = new ChatController(bridge, layouts, (text, topic) => showStatus(text, true, topic ?? null), settings, (topic) =>
-    statusLine.clear(topic),
+  const chat = new ChatController(
+    bridge,
+    layouts,
+    (text, topic) => showStatus(text, true, topic ?? null),
+    settings,
+    (topic) => statusLine.clear(topic),
   );
   hub.onMessage((pkg, data) => maps.onGmcp(pkg, data));
   mountPagePanels(

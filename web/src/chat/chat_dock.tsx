@@ -72,8 +72,7 @@ export function ChatDock(props: {
                 data-tab={name}
                 aria-selected={name === tab}
                 tabIndex={name === tab ? 0 : -1}
-                onClick={() => choose(name)}
-              >
+                onClick={() => choose(name)}>
                 {name}
                 {count > 0 && (
                   <span class="chat-unread" aria-label={`${count} unread`}>

@@ -24,7 +24,7 @@ export function findPath(map: GameMap, from: string, to: string): string[] | nul
 
 function walkBack(cameBy: Map<string, { from: string; dir: string }>, from: string, to: string): string[] {
   const path: string[] = [];
-  for (let at = to; at !== from; ) {
+  for (let at = to; at !== from;) {
     const step = cameBy.get(at)!;
     path.push(step.dir);
     at = step.from;

@@ -68,8 +68,7 @@ export class StoredDocument<T> {
     } catch (error) {
       this.held = true;
       this.loadProblem =
-        `${this.kind.file} could not be read (${errorText(error)}). It is left untouched and changes are ` +
-        `not saved until you choose to start afresh.`;
+        `${this.kind.file} could not be read (${errorText(error)}). It is left untouched and changes are ` + `not saved until you choose to start afresh.`;
     }
     const flush = () => void this.flush();
     beforeClose(() => this.flush());

@@ -34,7 +34,10 @@ function mergeItems(base: readonly Json[], mine: readonly Json[], theirs: readon
   const baseOrder = base.map(idOf);
   const theirOrder = theirs.map(idOf);
   // One side's order is kept: theirs unless only this window reordered.
-  const theyReordered = !sameJson(theirOrder.filter((id) => b.has(id!)), baseOrder.filter((id) => t.has(id!)));
+  const theyReordered = !sameJson(
+    theirOrder.filter((id) => b.has(id!)),
+    baseOrder.filter((id) => t.has(id!)),
+  );
   const order = theyReordered ? [...theirOrder, ...mine.map(idOf)] : [...mine.map(idOf), ...theirOrder];
   const result: Json[] = [];
   const seen = new Set<string>();

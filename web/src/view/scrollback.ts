@@ -42,7 +42,7 @@ function paintedRecord(line: StyledLine, paints: readonly Recolour[], table: Sty
   let style: TextStyle = PLAIN;
   let next = 0;
   let lastId = -1;
-  for (let at = 0; at < length; ) {
+  for (let at = 0; at < length;) {
     while (next < runs.length && runs[next].start <= at) style = runs[next++].style;
     let piece = style;
     // The piece ends at the next run or the next edge of a paint, whichever comes first.

@@ -89,8 +89,7 @@ export class TerminalModel {
   /** The texts of the newest `count` lines, newest last. */
   recentTexts(count: number): string[] {
     const texts: string[] = [];
-    for (let line = Math.max(this.lines.first, this.lines.end - count); line < this.lines.end; line++)
-      texts.push(this.lines.get(line)!.text);
+    for (let line = Math.max(this.lines.first, this.lines.end - count); line < this.lines.end; line++) texts.push(this.lines.get(line)!.text);
     if (this.open) texts.push(this.open.text);
     return texts;
   }

@@ -217,8 +217,7 @@ export class TerminalRenderer {
     const image = this.image;
     if (!atlas || !metrics || !image) return;
     const now = performance.now();
-    if (this.stats.frames > 0 && now - this.lastActivity < 1000)
-      this.stats.longestGap = Math.max(this.stats.longestGap, now - this.stats.lastPaint);
+    if (this.stats.frames > 0 && now - this.lastActivity < 1000) this.stats.longestGap = Math.max(this.stats.longestGap, now - this.stats.lastPaint);
     this.lastActivity = now;
     const rows = this.model.rows;
     const { contents, plans, divider, marker } = this.model.layout();

@@ -56,7 +56,13 @@ export class TerminalView {
     });
     this.resizeObserver = new ResizeObserver(() => this.renderer.layout(true));
     this.resizeObserver.observe(host);
-    bindTerminalInput(host, this.canvas, this.input, (event) => pointOfCell(this.model, this.renderer.cellAt(event.clientX, event.clientY)), this.listening.signal);
+    bindTerminalInput(
+      host,
+      this.canvas,
+      this.input,
+      (event) => pointOfCell(this.model, this.renderer.cellAt(event.clientX, event.clientY)),
+      this.listening.signal,
+    );
     void this.renderer.setFont(options.family, options.sizePx);
   }
 

@@ -100,8 +100,15 @@ export function mountScreens(bar: HTMLElement, parts: ScreenParts, hooks: Screen
     }, []);
     return (
       <>
-        <ConnectBar store={settings} bridge={bridge} active={active} onConnect={hooks.connect}
-          onDisconnect={hooks.disconnect} onMessage={hooks.message} onClear={hooks.clear} />
+        <ConnectBar
+          store={settings}
+          bridge={bridge}
+          active={active}
+          onConnect={hooks.connect}
+          onDisconnect={hooks.disconnect}
+          onMessage={hooks.message}
+          onClear={hooks.clear}
+        />
         <div class="toolbar screens">
           <button type="button" id="open-settings" title={withShortcut("Settings", "settings")} onClick={() => setScreen("settings")}>
             Settings
