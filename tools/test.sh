@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 echo "== house style"
 bash tools/check-format.sh
+bash tools/check-web-lint.sh
 echo "== layers"
 bash tools/check-layers.sh
 jobs=$(nproc)

@@ -41,9 +41,7 @@ export function iconPlugin(folder: string): Plugin {
         for (const name of names()) {
           const file = resolve(folder, `${name}.svg`);
           this.addWatchFile(file);
-          const png = new resvg.Resvg(readFileSync(file, "utf8"), { fitTo: { mode: "width", value: PIXELS } })
-            .render()
-            .asPng();
+          const png = new resvg.Resvg(readFileSync(file, "utf8"), { fitTo: { mode: "width", value: PIXELS } }).render().asPng();
           const ref = this.emitFile({ type: "asset", name: `${name}.png`, source: png });
           entries.push(`${JSON.stringify(name)}: import.meta.ROLLUP_FILE_URL_${ref}`);
         }

@@ -16,6 +16,7 @@ import ctypes.util
 import json
 import shutil
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -207,16 +208,28 @@ class ScreenGrab:
 
 
 PROBE = """
-const b = window.__bench = {longestGap: 0, last: performance.now(), active: false, target: 0, doneAt: 0, typedAt: 0};
+// The game view's paints, seen from outside: each time its canvas takes new pixels. Once the last
+// line is the newest of the view's text alternative and the canvas has stood still for half a
+// second, its last paint is the one that drew the last line.
+const b = window.__bench = {longestGap: 0, last: performance.now(), active: false, doneAt: 0, typedAt: 0, paintedAt: 0};
+const canvas = document.querySelector('#output canvas');
+const log = document.querySelector('#output [role=log]');
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+  if (this.canvas === canvas) b.paintedAt = Date.now();
+  return put.apply(this, args);
+};
 function tick(now) {
   if (b.active) b.longestGap = Math.max(b.longestGap, now - b.last);
   b.last = now;
-  if (b.active && window.quorathView.stats.paintedEnd >= b.target) { b.doneAt = Date.now(); b.active = false; }
+  if (b.active && b.paintedAt > 0 && Date.now() - b.paintedAt > 500 && (log.lastElementChild?.textContent ?? '') === '%s') {
+    b.doneAt = b.paintedAt; b.active = false;
+  }
   requestAnimationFrame(tick);
 }
 requestAnimationFrame(tick);
 document.getElementById('input').addEventListener('keydown', e => { if (e.key === 'Enter') b.typedAt = Date.now(); }, true);
-"""
+""" % LAST
 
 
 SETTLE = """
@@ -242,9 +255,10 @@ def settle(session, most=5.0):
 
 
 def page_run(desktop, session, server, element):
-    session.script("const b = window.__bench; b.target = window.quorathView.lines.end + arguments[0];"
-                   "b.longestGap = 0; b.doneAt = 0; b.typedAt = 0; b.last = performance.now(); b.active = true;"
-                   "document.getElementById('input').focus();", LINES)
+    session.script("const b = window.__bench; const log = document.querySelector('#output [role=log]');"
+                   "log.lastElementChild?.replaceChildren();"
+                   "b.longestGap = 0; b.doneAt = 0; b.typedAt = 0; b.paintedAt = 0; b.last = performance.now();"
+                   "b.active = true; document.getElementById('input').focus();")
     xdotool(desktop, "windowfocus", "--sync", main_window(desktop))
     web = web_process(desktop)
     before = rss_mib(web)
@@ -301,6 +315,22 @@ def connect(session, server):
         "return document.querySelector('#output [role=log]').textContent;"), "the greeting")
 
 
+def kept_lines(session):
+    """The lines the scrollback kept, from its oldest line as the view reads it out (Home in the
+    view): every flood line carries its number, and the last flood's lines from it on are kept."""
+    session.script("document.getElementById('output').focus();")
+    for key in ("\ue011", "\ue015"):  # Home, then a line down when the oldest line's number is cut
+        session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            {"type": "keyDown", "value": key}, {"type": "keyUp", "value": key}]}]})
+        text = wait_until(lambda: session.script(
+            "return document.querySelector('#output [aria-live=assertive]').textContent;").strip(), "the oldest line read out")
+        number = re.search(r"\((\d+)\)|\[(\d+)\]|(\d+)$", text)
+        if number and not text.startswith("<"):
+            step = 0 if key == "\ue011" else 1
+            return LINES - int(next(g for g in number.groups() if g)) + step
+    return None
+
+
 def window_runs(program, payload, triggers=None, runs=2, settled=True):
     server = FloodServer(payload)
     try:
@@ -315,7 +345,7 @@ def window_runs(program, payload, triggers=None, runs=2, settled=True):
             session.script(PROBE)
             input_element = find_element(session, "#input")
             results = [page_run(desktop, session, server, input_element) for _ in range(runs)]
-            kept = session.script("return window.quorathView.lines.size;")
+            kept = kept_lines(session)
             return results, kept, waited
     finally:
         server.close()

@@ -37,8 +37,67 @@ class Page:
         return self.session.script(
             "const m = document.querySelector('#output .terminal-marker'); return m.hidden ? null : m.textContent;")
 
-    def locate(self, needle):
-        return self.session.script("return window.quorathView.locate(arguments[0]);", needle)
+    def split(self):
+        """Whether the view is split (scrolled back over a live tail): its marker stands at the divider."""
+        return self.session.script(
+            "const m = document.querySelector('#output .terminal-marker'); return !m.hidden && m.style.top !== '';")
+
+    def inked_below_divider(self):
+        """Whether text is drawn under the split view's divider, where the newest lines stay."""
+        return self.session.script(
+            "const c = document.querySelector('#output canvas'); const m = document.querySelector('#output .terminal-marker');"
+            "const dpr = window.devicePixelRatio || 1; const top = Math.ceil((parseFloat(m.style.top) + 24) * dpr);"
+            "const d = c.getContext('2d').getImageData(0, top, c.width, Math.max(1, c.height - top)).data;"
+            "const bg = d[0] << 16 | d[1] << 8 | d[2];"
+            "for (let i = 0; i < d.length; i += 4) if ((d[i] << 16 | d[i+1] << 8 | d[i+2]) !== bg) return true;"
+            "return false;")
+
+    def link_point(self):
+        """Where the pointer turns to a link's over the game text: the middle of the first such run."""
+        return self.session.script(
+            "const c = document.querySelector('#output canvas'); const r = c.getBoundingClientRect(); const hits = [];"
+            "for (let y = r.top + 2; y < r.bottom && hits.length === 0; y += 3)"
+            "  for (let x = r.left + 2; x < r.right; x += 2) {"
+            "    c.dispatchEvent(new MouseEvent('mousemove', {clientX: x, clientY: y, bubbles: true}));"
+            "    if (c.classList.contains('over-link')) hits.push({x, y});"
+            "  }"
+            "c.dispatchEvent(new MouseEvent('mousemove', {clientX: r.left, clientY: r.top, bubbles: true}));"
+            "return hits.length ? {x: hits[Math.floor(hits.length / 2)].x, y: hits[0].y + 3} : null;")
+
+    def match_drawn(self):
+        """Whether the search's current match is drawn on the canvas (its highlight's colour)."""
+        return self.session.script(
+            "const c = document.querySelector('#output canvas');"
+            "const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            "for (let i = 0; i < d.length; i += 4) if ((d[i] << 16 | d[i+1] << 8 | d[i+2]) === 0xb0731c) return true;"
+            "return false;")
+
+    def open_search(self):
+        self.type("#input", CONTROL + "f" + NULL)
+        # The search bar is drawn on the next render, and takes the focus then.
+        wait_until(lambda: self.session.script(
+            "return document.activeElement && document.activeElement.getAttribute('aria-label');")
+            == "Search the scrollback", "the focus on the search field")
+
+    def keys(self, text):
+        self.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
+            a for ch in text for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
+
+    def close_search(self):
+        self.keys("\ue00c")
+        wait_until(lambda: self.session.script("return document.getElementById('search').hidden;"),
+                   "Escape to close the search")
+        wait_until(lambda: not self.match_drawn(), "the highlight gone with the search")
+
+    def shown(self, needle):
+        """Whether `needle` is drawn on screen: the search finds it there without scrolling the view."""
+        split = self.split()
+        self.open_search()
+        self.keys(needle)
+        drawn = wait_until(self.match_drawn, f"{needle!r} highlighted on the canvas")
+        unmoved = self.split() == split
+        self.close_search()
+        return drawn and unmoved
 
     def click_at(self, point):
         self.session.call("POST", "/actions", {"actions": [{"type": "pointer", "id": "mouse", "actions": [
@@ -74,7 +133,6 @@ def test_game_text_is_drawn_and_read_through_the_text_alternative(program):
         check("Bem-vindo a Quorath!" in page.text(), f"the first line: {page.text()!r}")
         check(page.text().count("Um orc") == 1, "each line once")
         wait_until(lambda: "Você está na praça: € 5." in page.text(), "the accented line as it was sent")
-        check(page.locate("praça") is not None, "the accented line is on screen")
         # The canvas holds the text drawn from glyph bitmaps: yellow and red pixels among others.
         colours = wait_until(lambda: page.session.script(
             "const c = document.querySelector('#output canvas');"
@@ -83,7 +141,8 @@ def test_game_text_is_drawn_and_read_through_the_text_alternative(program):
             "return seen.has(0xffff55) || seen.has(0xaa5500) || [...seen].some(p => (p >> 16) > 0xa0 && ((p >> 8) & 255) > 0xa0 && (p & 255) < 0x80)"
             "  ? [...seen].length : 0;"), "coloured glyphs on the canvas")
         check(colours > 2, f"only {colours} colours drawn")
-        check(page.locate("Um orc") is not None, "the line is on screen")
+        check(page.shown("praça"), "the accented line is on screen")
+        check(page.shown("Um orc"), "the line is on screen")
         # A typed line reaches the game.
         page.type("#input", "olhar" + ENTER)
         wait_until(lambda: "olhar" in server.lines, "the typed line at the server")
@@ -98,15 +157,15 @@ def test_scrolling_up_splits_the_view_and_end_returns(program):
         page.type("#input", PAGE_UP)
         marker = wait_until(page.marker, "the split view's marker")
         check("more lines below" in marker, f"marker {marker!r}")
-        check(page.session.script("return window.quorathView.following;") is False, "scrolled back")
+        check(page.split(), "scrolled back: the view split")
         # The live tail stays visible under the split.
-        check(page.locate("linha 299") is not None, "the newest line is still on screen")
+        check(page.inked_below_divider(), "the newest lines are still on screen")
         page.type("#input", PAGE_UP)
         further = wait_until(lambda: (m := page.marker()) != marker and m, "a second page up")
         check(int(further.split()[1]) > int(marker.split()[1]), f"{further!r} after {marker!r}")
         page.type("#input", END)
         wait_until(lambda: page.marker() is None, "End to return to the bottom")
-        check(page.session.script("return window.quorathView.following;") is True, "following again")
+        check(not page.split(), "following again")
 
     with_page(program, numbered(300), body)
 
@@ -137,7 +196,7 @@ def test_a_link_opens_through_the_link_opener(program):
 
     def body(page, _server, _desktop):
         wait_until(lambda: "as regras" in page.text(), "the line with the link")
-        point = wait_until(lambda: page.locate("https://quorath.example/regras"), "the link on screen")
+        point = wait_until(page.link_point, "the link on screen")
         page.click_at(point)
         path = recorded["path"]
         wait_until(lambda: os.path.exists(path) and "https://quorath.example/regras" in open(path).read(),
@@ -153,22 +212,14 @@ def test_search_finds_a_line_scrolled_out_of_sight(program):
 
     def body(page, _server, _desktop):
         wait_until(lambda: "poeira 399" in page.text(), "the flood of lines")
-        check(page.locate("dragao") is None, "the line is out of sight")
-        page.type("#input", CONTROL + "f" + NULL)
-        # The search bar is drawn on the next render, and takes the focus then.
-        wait_until(lambda: page.session.script(
-            "return document.activeElement && document.activeElement.getAttribute('aria-label');")
-            == "Search the scrollback", "the focus on the search field")
-        page.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
-            a for ch in "DRAGAO" for a in ({"type": "keyDown", "value": ch}, {"type": "keyUp", "value": ch})]}]})
-        wait_until(lambda: page.locate("dragao"), "the match scrolled into sight")
+        check(not page.split(), "following, the first line out of sight")
+        page.open_search()
+        page.keys("DRAGAO")
+        wait_until(page.match_drawn, "the match scrolled into sight")
         summary = page.session.script("return document.querySelector('.search-summary').textContent;")
         check(summary == "1 line match", f"summary {summary!r}")
         check(page.marker() is not None, "the match is shown in the split view")
-        page.session.call("POST", "/actions", {"actions": [{"type": "key", "id": "keys", "actions": [
-            {"type": "keyDown", "value": "\ue00c"}, {"type": "keyUp", "value": "\ue00c"}]}]})
-        wait_until(lambda: page.session.script("return document.getElementById('search').hidden;"),
-                   "Escape to close the search")
+        page.close_search()
 
     with_page(program, greeting, body)
 

@@ -270,13 +270,21 @@ def test_trigger_plays_a_chosen_sound(program):
         wait_until(lambda: any(t["actions"].get("sound") == sound for t in stored(desktop, "triggers.json")["triggers"]),
                    "the trigger with its sound saved")
         page.close_dialog()
-        page.session.script("window.__played = []; window.addEventListener('quorath:sound',"
-                            " (e) => window.__played.push(e.detail.path));")
+        # Web Audio watched from outside: the bytes the page decodes, and the sources it starts.
+        page.session.script(
+            "const played = window.__played = {decoded: [], started: 0};"
+            "const decode = AudioContext.prototype.decodeAudioData;"
+            "AudioContext.prototype.decodeAudioData = function (bytes, ...rest) {"
+            "  played.decoded.push(bytes.byteLength); return decode.call(this, bytes, ...rest); };"
+            "const start = AudioBufferSourceNode.prototype.start;"
+            "AudioBufferSourceNode.prototype.start = function (...args) {"
+            "  played.started += 1; return start.apply(this, args); };")
         page.click("#connect")
         wait_until(lambda: "A wild orc appears." in page.game_text(), "the line on the page")
-        # The page hears of the sound once its bytes, read through the native side, were decoded and started.
-        played = wait_until(lambda: page.session.script("return window.__played;"), "the sound played")
-        check(played == [sound], f"the chosen sound played once ({played})")
+        # The sound's bytes, read through the native side, are decoded and started.
+        played = wait_until(lambda: (p := page.session.script("return window.__played;"))["started"] and p,
+                            "the sound played")
+        check(played == {"decoded": [os.path.getsize(sound)], "started": 1}, f"the chosen sound played once ({played})")
 
 
 def test_settings_export_imports_back(program):

@@ -28,11 +28,7 @@ const prompt = style({ fg: 0x00c0c0 });
 const colours = [0xc00000, 0x00c000, 0xc0c000, 0x0000c0, 0xc0c0c0].map((fg) => style({ fg }));
 function combatLine(i: number): SessionEvent[] {
   const text = Array.from({ length: 8 + (i % 7) }, (_, k) => words[(i * 7 + k * 3) % words.length]).join(" ");
-  return [
-    { t: "text", text: `[${i % 100}hp] `, style: prompt },
-    { t: "text", text, style: colours[i % 5] },
-    { t: "break" },
-  ];
+  return [{ t: "text", text: `[${i % 100}hp] `, style: prompt }, { t: "text", text, style: colours[i % 5] }, { t: "break" }];
 }
 
 function combatTrigger(i: number): Trigger {
@@ -42,21 +38,51 @@ function combatTrigger(i: number): Trigger {
   return { id: `t${i}`, name: "", pattern, regex, ignoreCase: i % 4 === 0, enabled: true, group: "", world: null, actions };
 }
 // A few that fire often, as real lists have: the words of combat.
-const combatTriggers = [...Array.from({ length: 96 }, (_, i) => combatTrigger(i)),
-  ...["ataca", "ferido", "mágico", "guarda"].map((w, i) => ({ ...combatTrigger(200 + i), pattern: w, regex: false }))];
+const combatTriggers = [
+  ...Array.from({ length: 96 }, (_, i) => combatTrigger(i)),
+  ...["ataca", "ferido", "mágico", "guarda"].map((w, i) => ({ ...combatTrigger(200 + i), pattern: w, regex: false })),
+];
 
 // The page benchmark's flood and its 100 triggers, as bench/page/page_bench.py has them.
 const [room, plain, item, hit, strong, hp, fight, notice, said] = [
-  { fg: 0x00ff00, bold: true }, {}, { fg: 0xc0c000 }, { fg: 0xc00000 }, { fg: 0xff0000, bold: true },
-  { fg: 0x00c0c0 }, { fg: 0xc000c0 }, { fg: 0xc0c0c0, bg: 0x0000c0 }, { fg: 0xffffff, bold: true },
+  { fg: 0x00ff00, bold: true },
+  {},
+  { fg: 0xc0c000 },
+  { fg: 0xc00000 },
+  { fg: 0xff0000, bold: true },
+  { fg: 0x00c0c0 },
+  { fg: 0xc000c0 },
+  { fg: 0xc0c0c0, bg: 0x0000c0 },
+  { fg: 0xffffff, bold: true },
 ].map(style);
 function pageLine(i: number): SessionEvent[] {
   const parts: [string, TextStyle][] = [
-    [["Praca central", room], [` (${i}): voce ve uma `, plain], ["espada longa", item], [" aqui.", plain]],
-    [["O orc te acerta", hit], [" com ", plain], ["forca", strong], [`! Voce sente dor. [${i}]`, plain]],
-    [[`<${i % 300}hp 80mn 300mv>`, hp], [" ", plain], ["[Lutando]", fight]],
-    [["Aviso", notice], [": " + "o vento sopra forte sobre as montanhas geladas do norte, ".repeat(2) + String(i), plain]],
-    [["Voce diz '", plain], ["olá, aventureiros, ção e ê", said], [`' para todos. ${i}`, plain]],
+    [
+      ["Praca central", room],
+      [` (${i}): voce ve uma `, plain],
+      ["espada longa", item],
+      [" aqui.", plain],
+    ],
+    [
+      ["O orc te acerta", hit],
+      [" com ", plain],
+      ["forca", strong],
+      [`! Voce sente dor. [${i}]`, plain],
+    ],
+    [
+      [`<${i % 300}hp 80mn 300mv>`, hp],
+      [" ", plain],
+      ["[Lutando]", fight],
+    ],
+    [
+      ["Aviso", notice],
+      [": " + "o vento sopra forte sobre as montanhas geladas do norte, ".repeat(2) + String(i), plain],
+    ],
+    [
+      ["Voce diz '", plain],
+      ["olá, aventureiros, ção e ê", said],
+      [`' para todos. ${i}`, plain],
+    ],
   ][i % 5] as [string, TextStyle][];
   return [...parts.map(([text, s]): SessionEvent => ({ t: "text", text, style: s })), { t: "break" }];
 }
@@ -64,14 +90,21 @@ function pageLine(i: number): SessionEvent[] {
 const rare = ["dragao", "tesouro", "mercador", "guarda", "ladrao", "feitico", "runa", "portal", "ogro", "elfo"];
 const pageTriggers: Trigger[] = Array.from({ length: 100 }, (_, i) => {
   const word = `${rare[i % rare.length]}${i}`;
-  const [pattern, regex] = i < 4 ? [["\\bvoce\\b", "orc", "<\\d+hp", "montanhas"][i], i === 0 || i === 2] : i % 3 === 0 ? [`^${word}\\s+(\\w+)`, true] : [word, false];
+  const [pattern, regex] =
+    i < 4 ? [["\\bvoce\\b", "orc", "<\\d+hp", "montanhas"][i], i === 0 || i === 2] : i % 3 === 0 ? [`^${word}\\s+(\\w+)`, true] : [word, false];
   const highlight = i === 1 || i === 3 || i % 7 === 0 ? HIGHLIGHT : null;
   return { id: `p${i}`, name: "", pattern, regex, ignoreCase: i % 4 === 0, enabled: true, group: "", world: null, actions: { ...noActions(), highlight } };
 });
 
 const aliases: Alias[] = Array.from({ length: 50 }, (_, i) => ({
-  id: `a${i}`, kind: i % 5 === 0 ? "regex" : "word", pattern: i % 5 === 0 ? `^go${i} (\\w+)$` : `k${i}`,
-  expansion: `kill $1;look`, ignoreCase: false, enabled: true, group: "", world: null,
+  id: `a${i}`,
+  kind: i % 5 === 0 ? "regex" : "word",
+  pattern: i % 5 === 0 ? `^go${i} (\\w+)$` : `k${i}`,
+  expansion: `kill $1;look`,
+  ignoreCase: false,
+  enabled: true,
+  group: "",
+  world: null,
 }));
 
 function automation(triggers: Trigger[]): { automation: Automation; sent: string[] } {
@@ -124,12 +157,19 @@ const best = (flood: (i: number) => SessionEvent[], triggers: Trigger[] | null) 
 };
 const us = (ms: number) => ((ms * 1000) / LINES).toFixed(2);
 console.log(`flood of ${LINES} lines, ${combatTriggers.length} triggers, ${aliases.length} aliases`);
-for (const [name, flood, triggers] of [["combat text", combatLine, combatTriggers], ["the page benchmark's", pageLine, pageTriggers]] as const) {
+for (const [name, flood, triggers] of [
+  ["combat text", combatLine, combatTriggers],
+  ["the page benchmark's", pageLine, pageTriggers],
+] as const) {
   const without = best(flood, null);
   const matched = best(flood, triggers);
   console.log(`${name}:`);
   console.log(`  lines without triggers: ${without.ms.toFixed(1)} ms (${us(without.ms)} µs/line)`);
-  console.log(`  lines with triggers:    ${matched.ms.toFixed(1)} ms; ${matched.fired} lines fired a trigger, ${(matched.runs / matched.shown).toFixed(1)} style runs a line`);
-  console.log(`  triggers:               ${us(matched.ms - without.ms)} µs/line (+${(((matched.ms - without.ms) / without.ms) * 100).toFixed(0)}% of the line pipeline)`);
+  console.log(
+    `  lines with triggers:    ${matched.ms.toFixed(1)} ms; ${matched.fired} lines fired a trigger, ${(matched.runs / matched.shown).toFixed(1)} style runs a line`,
+  );
+  console.log(
+    `  triggers:               ${us(matched.ms - without.ms)} µs/line (+${(((matched.ms - without.ms) / without.ms) * 100).toFixed(0)}% of the line pipeline)`,
+  );
 }
 console.log(`alias expansion:          ${(expandCost() * 1000).toFixed(2)} µs per typed line`);

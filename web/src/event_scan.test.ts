@@ -15,10 +15,31 @@ describe("reading an events message", () => {
     { name: "an escape in another item between plain texts", text: message(text("a"), '{"sink":"main","t":"gmcp","package":"P","data":"\\"x\\""}', text("b")) },
     { name: "non-ASCII letters and astral characters", text: message(text("ção ê 🐉")) },
     { name: "a text that looks like JSON", text: message(text('{"sink":"main","t":"break"}'), text("],}")) },
-    { name: "comm lines with a channel", text: message('{"sink":"comm","channel":"ooc","t":"text","text":"oi","style":{"fg":1}}', '{"sink":"comm","channel":"ooc","t":"break"}') },
-    { name: "other kinds", text: message('{"sink":"main","t":"echo","text":"olhar"}', '{"sink":"main","t":"inputMasked","masked":true}', '{"sink":"main","t":"status","compressed":false,"gmcp":true}', '{"sink":"main","t":"clearScreen"}') },
-    { name: "GMCP data with brackets and strings", text: message('{"sink":"main","t":"gmcp","package":"Room.Info","data":{"a":[1,{"b":"}]\\""}],"n":null,"x":-1.5e3,"y":false}}', brk) },
-    { name: "GMCP data that is a bare value", text: message('{"sink":"main","t":"gmcp","package":"Core.Ping","data":12}', '{"sink":"main","t":"gmcp","package":"P","data":"s"}', '{"sink":"main","t":"gmcp","package":"P","data":null}') },
+    {
+      name: "comm lines with a channel",
+      text: message('{"sink":"comm","channel":"ooc","t":"text","text":"oi","style":{"fg":1}}', '{"sink":"comm","channel":"ooc","t":"break"}'),
+    },
+    {
+      name: "other kinds",
+      text: message(
+        '{"sink":"main","t":"echo","text":"olhar"}',
+        '{"sink":"main","t":"inputMasked","masked":true}',
+        '{"sink":"main","t":"status","compressed":false,"gmcp":true}',
+        '{"sink":"main","t":"clearScreen"}',
+      ),
+    },
+    {
+      name: "GMCP data with brackets and strings",
+      text: message('{"sink":"main","t":"gmcp","package":"Room.Info","data":{"a":[1,{"b":"}]\\""}],"n":null,"x":-1.5e3,"y":false}}', brk),
+    },
+    {
+      name: "GMCP data that is a bare value",
+      text: message(
+        '{"sink":"main","t":"gmcp","package":"Core.Ping","data":12}',
+        '{"sink":"main","t":"gmcp","package":"P","data":"s"}',
+        '{"sink":"main","t":"gmcp","package":"P","data":null}',
+      ),
+    },
   ])("$name: the same events as JSON.parse", ({ text: json }) => {
     expect(new EventScanner().scan(json)).toEqual((JSON.parse(json) as { events: unknown }).events);
   });

@@ -3,7 +3,7 @@
 // picked out of the text directly, and equal styles come out as one shared object. Any other item
 // is parsed on its own; a text that is not laid out as expected is left to JSON.parse whole.
 
-import type { RoutedEvent, TextStyle } from "./events";
+import { isRoutedEvent, isTextStyle, type RoutedEvent, type TextStyle } from "./events";
 
 const PREFIX = '{"kind":"events","events":[';
 const MAIN_HEAD = '{"sink":"main","t":"';
@@ -17,7 +17,7 @@ const STYLES_KEPT = 4096;
 
 /** The index just past the JSON string that starts at `at` (its opening quote); -1 if unclosed. */
 function stringEnd(text: string, at: number): number {
-  for (let from = at + 1; ; ) {
+  for (let from = at + 1; ;) {
     const quote = text.indexOf('"', from);
     if (quote < 0) return -1;
     // The quote ends the string unless an odd number of backslashes escapes it.
@@ -32,7 +32,7 @@ function stringEnd(text: string, at: number): number {
 export function valueEnd(text: string, at: number): number {
   if (!/["{[\-0-9tfn]/.test(text[at] ?? "")) return -1;
   let depth = 0;
-  for (let i = at; i < text.length; ) {
+  for (let i = at; i < text.length;) {
     const c = text.charCodeAt(i);
     if (c === QUOTE) {
       i = stringEnd(text, i);
@@ -117,7 +117,9 @@ export class EventScanner {
         if (next < 0) {
           next = valueEnd(text, at);
           if (next < 0) return null;
-          events.push(JSON.parse(text.slice(at, next)) as RoutedEvent);
+          const item: unknown = JSON.parse(text.slice(at, next));
+          if (!isRoutedEvent(item)) return null;
+          events.push(item);
         }
       }
       const c = text.charCodeAt(next);
@@ -143,7 +145,8 @@ export class EventScanner {
       const found = text.indexOf("\\", open);
       cursor.escape = found < 0 ? text.length : found;
     }
-    const value = cursor.escape < close ? (JSON.parse(text.slice(open, close)) as string) : text.slice(open + 1, close - 1);
+    const value: unknown = cursor.escape < close ? JSON.parse(text.slice(open, close)) : text.slice(open + 1, close - 1);
+    if (typeof value !== "string") return -1;
     const styleOpen = close + STYLE_HEAD.length - 1;
     const styleClose = text.indexOf("}", styleOpen);
     if (styleClose < 0 || text.charCodeAt(styleClose + 1) !== 0x7d) return -1;
@@ -151,8 +154,8 @@ export class EventScanner {
     let style = this.styles.get(key);
     if (style === undefined) {
       const parsed: unknown = JSON.parse(key);
-      if (typeof parsed !== "object" || parsed === null) return -1;
-      style = Object.freeze(parsed as TextStyle);
+      if (!isTextStyle(parsed)) return -1;
+      style = Object.freeze(parsed);
       if (this.styles.size >= STYLES_KEPT) this.styles.clear();
       this.styles.set(key, style);
     }

@@ -1,5 +1,7 @@
 // The messages a connection sends on its channel.
 
+import { isBoolean, isNumber, isRecord, isString, nullable, optional, shape, type Check } from "./checked";
+
 export interface TextStyle {
   fg?: number;
   bg?: number;
@@ -24,18 +26,59 @@ export type SessionEvent =
 export type RoutedEvent = SessionEvent & { sink: "main" | "comm"; channel?: string };
 
 export type ConnectionEvent =
-  | { kind: "connecting" }
-  | { kind: "connected" }
-  | { kind: "events"; events: RoutedEvent[] }
-  | { kind: "disconnected"; reason: string | null };
+  { kind: "connecting" } | { kind: "connected" } | { kind: "events"; events: RoutedEvent[] } | { kind: "disconnected"; reason: string | null };
 
-const KINDS = new Set(["connecting", "connected", "events", "disconnected"]);
+export const isTextStyle = shape<TextStyle>({
+  fg: optional(isNumber),
+  bg: optional(isNumber),
+  bold: optional(isBoolean),
+  italic: optional(isBoolean),
+  underline: optional(isBoolean),
+  strike: optional(isBoolean),
+});
 
-/** Checks the outer shape of a channel message; unknown shapes are dropped by the caller. */
+/** The members each kind of event carries besides its kind. */
+const EVENT_FIELDS: Record<SessionEvent["t"], Check<Record<string, unknown>>> = {
+  text: shape({ text: isString, style: isTextStyle }),
+  break: isRecord,
+  clearScreen: isRecord,
+  alert: isRecord,
+  remapBlack: isRecord,
+  echo: shape({ text: isString }),
+  notice: shape({ text: isString }),
+  inputMasked: shape({ masked: isBoolean }),
+  gmcp: shape({ package: isString }),
+  status: shape({ compressed: isBoolean, gmcp: isBoolean }),
+};
+
+const isKind = (value: unknown): value is SessionEvent["t"] => typeof value === "string" && Object.hasOwn(EVENT_FIELDS, value);
+
+const isRouted = shape<{ sink: string; channel?: string; t: SessionEvent["t"] }>({
+  sink: (value): value is string => value === "main" || value === "comm",
+  channel: optional(isString),
+  t: isKind,
+});
+
+/** Whether a value is an event of a known kind with the members that kind carries. */
+export function isRoutedEvent(value: unknown): value is RoutedEvent {
+  return isRouted(value) && EVENT_FIELDS[value.t](value);
+}
+
+/**
+ * Checks a channel message; null for one of an unknown kind or shape (the caller drops it). Of an
+ * "events" message, the events of unknown kinds or shapes are left out.
+ */
 export function asConnectionEvent(message: unknown): ConnectionEvent | null {
-  if (typeof message !== "object" || message === null) return null;
-  const kind = (message as { kind?: unknown }).kind;
-  if (typeof kind !== "string" || !KINDS.has(kind)) return null;
-  if (kind === "events" && !Array.isArray((message as { events?: unknown }).events)) return null;
-  return message as ConnectionEvent;
+  if (!isRecord(message)) return null;
+  switch (message.kind) {
+    case "connecting":
+    case "connected":
+      return { kind: message.kind };
+    case "events":
+      return Array.isArray(message.events) ? { kind: "events", events: message.events.filter(isRoutedEvent) } : null;
+    case "disconnected":
+      return nullable(isString)(message.reason) ? { kind: "disconnected", reason: message.reason } : null;
+    default:
+      return null;
+  }
 }

@@ -4,9 +4,9 @@ import { END, Inbox } from "./inbox";
 describe("messages waiting to be read", () => {
   it("comes out in arrival order, the end last", () => {
     const inbox = new Inbox(100);
-    inbox.push("a");
-    inbox.push("bc");
-    inbox.push(END);
+    void inbox.push("a");
+    void inbox.push("bc");
+    void inbox.push(END);
     expect(inbox.unread).toBe(3);
     expect([inbox.take(), inbox.take(), inbox.take(), inbox.take()]).toEqual(["a", "bc", END, undefined]);
     expect(inbox.waiting).toBe(false);

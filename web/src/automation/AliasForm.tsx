@@ -19,14 +19,31 @@ export function AliasForm(props: {
   const trial = sample === "" || error ? null : new AliasExpander([draft, ...props.others], null).expandLine(sample, props.separator);
   return (
     <div class="item-form">
-      <Select label="Kind" id="alias-kind" value={draft.kind}
-        options={[{ value: "word", label: "a command word" }, { value: "regex", label: "a regular expression" }]}
-        onChange={(kind) => set({ kind })} />
-      <TextField label={draft.kind === "word" ? "Command word" : "Regular expression"} id="alias-pattern" value={draft.pattern} problem={error}
-        onInput={(pattern) => set({ pattern })} />
+      <Select
+        label="Kind"
+        id="alias-kind"
+        value={draft.kind}
+        options={[
+          { value: "word", label: "a command word" },
+          { value: "regex", label: "a regular expression" },
+        ]}
+        onChange={(kind) => set({ kind })}
+      />
+      <TextField
+        label={draft.kind === "word" ? "Command word" : "Regular expression"}
+        id="alias-pattern"
+        value={draft.pattern}
+        problem={error}
+        onInput={(pattern) => set({ pattern })}
+      />
       <Checkbox label="Ignore case" id="alias-ignore-case" checked={draft.ignoreCase} onChange={(ignoreCase) => set({ ignoreCase })} />
-      <TextField label={`Commands (one a line or split by “${props.separator}”; $1… the arguments, $* all of them)`} id="alias-expansion" multiline
-        value={draft.expansion} onInput={(expansion) => set({ expansion })} />
+      <TextField
+        label={`Commands (one a line or split by “${props.separator}”; $1… the arguments, $* all of them)`}
+        id="alias-expansion"
+        multiline
+        value={draft.expansion}
+        onInput={(expansion) => set({ expansion })}
+      />
       <TextField label="Group" id="alias-group" value={draft.group} placeholder="none" onInput={(group) => set({ group: group.trim() })} />
       <WorldChoice id="alias-world" value={draft.world} worlds={props.worlds} onChange={(world) => set({ world })} />
       <TextField label="Test a line" id="alias-test" value={sample} placeholder="type a command" onInput={setSample} />

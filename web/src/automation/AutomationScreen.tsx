@@ -2,6 +2,7 @@
 
 import { useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
+import { arrayOf, expectShape, isNumber, isString, pair } from "../checked";
 import type { SettingsStore } from "../settings/store";
 import { Dialog } from "../ui/Dialog";
 import { useStored } from "../ui/use_stored";
@@ -44,16 +45,19 @@ export function AutomationScreen(props: {
   const worlds = settings.worlds.list;
   const separator = settings.input.separator;
 
-  const saveItem = <T extends { id: string }>(member: "triggers" | "aliases", item: T) =>
+  const saveItem = (member: "triggers" | "aliases", item: { id: string }) =>
     store.update((draft) => {
-      const list = draft[member] as unknown as T[];
+      const list = draft[member] as unknown as { id: string }[];
       const at = list.findIndex((x) => x.id === item.id);
       if (at >= 0) list[at] = item;
       else list.push(item);
     });
   const removeItem = (member: "triggers" | "aliases", id: string) =>
     store.update((draft) => {
-      (draft[member] as { id: string }[]).splice((draft[member] as { id: string }[]).findIndex((x) => x.id === id), 1);
+      (draft[member] as { id: string }[]).splice(
+        (draft[member] as { id: string }[]).findIndex((x) => x.id === id),
+        1,
+      );
     });
   const toggle = (member: "triggers" | "aliases", id: string, enabled: boolean) =>
     store.update((draft) => {
@@ -65,7 +69,8 @@ export function AutomationScreen(props: {
     try {
       const bytes = writeList({ triggers: document.triggers, aliases: document.aliases });
       const path = await bridge.invoke("list_export", { data: Array.from(bytes), fileName: "quorath.triggers" });
-      if (typeof path === "string") setMessage({ text: `saved ${document.triggers.length} triggers and ${document.aliases.length} aliases to ${path}`, problem: false });
+      if (typeof path === "string")
+        setMessage({ text: `saved ${document.triggers.length} triggers and ${document.aliases.length} aliases to ${path}`, problem: false });
     } catch (error) {
       setMessage({ text: `the list could not be saved: ${errorText(error)}`, problem: true });
     }
@@ -74,7 +79,7 @@ export function AutomationScreen(props: {
     try {
       const answer = await bridge.invoke("list_import");
       if (answer === null) return;
-      const [name, bytes] = answer as [string, number[]];
+      const [name, bytes] = expectShape(answer, pair(isString, arrayOf(isNumber)), "the list file");
       const list = readList(name, Uint8Array.from(bytes));
       if ("error" in list) {
         setMessage({ text: list.error, problem: true });
@@ -123,24 +128,41 @@ export function AutomationScreen(props: {
       {tab === "triggers" && (
         <div class="editor">
           <div>
-            <ItemList label="Triggers" items={document.triggers} disabledGroups={document.disabledGroups} selected={trigger?.id ?? null}
-              title={(t) => t.name || t.pattern} detail={(t) => describeActions(t.actions) + (t.group ? ` · ${t.group}` : "") + worldName(t.world)}
+            <ItemList
+              label="Triggers"
+              items={document.triggers}
+              disabledGroups={document.disabledGroups}
+              selected={trigger?.id ?? null}
+              title={(t) => t.name || t.pattern}
+              detail={(t) => describeActions(t.actions) + (t.group ? ` · ${t.group}` : "") + worldName(t.world)}
               onSelect={(id) => setTrigger(structuredClone(document.triggers.find((t) => t.id === id) ?? null))}
-              onToggle={(id, on) => toggle("triggers", id, on)} />
+              onToggle={(id, on) => toggle("triggers", id, on)}
+            />
             <button type="button" id="trigger-add" onClick={() => setTrigger(newTrigger())}>
               Add trigger
             </button>
           </div>
           {trigger && (
             <div>
-              <TriggerForm draft={trigger} worlds={worlds} others={document.triggers.filter((t) => t.id !== trigger.id)} separator={separator}
-                onChange={setTrigger} onPickSound={() => void pickSound()} onPlaySound={(path) => props.sounds.play(path)} />
-              <FormActions noun="trigger" canSave={triggerError(trigger) === null} onSave={() => saveItem("triggers", trigger)}
+              <TriggerForm
+                draft={trigger}
+                worlds={worlds}
+                others={document.triggers.filter((t) => t.id !== trigger.id)}
+                separator={separator}
+                onChange={setTrigger}
+                onPickSound={() => void pickSound()}
+                onPlaySound={(path) => props.sounds.play(path)}
+              />
+              <FormActions
+                noun="trigger"
+                canSave={triggerError(trigger) === null}
+                onSave={() => saveItem("triggers", trigger)}
                 canDelete={document.triggers.some((t) => t.id === trigger.id)}
                 onDelete={() => {
                   removeItem("triggers", trigger.id);
                   setTrigger(null);
-                }} />
+                }}
+              />
             </div>
           )}
         </div>
@@ -148,10 +170,16 @@ export function AutomationScreen(props: {
       {tab === "aliases" && (
         <div class="editor">
           <div>
-            <ItemList label="Aliases" items={document.aliases} disabledGroups={document.disabledGroups} selected={alias?.id ?? null}
-              title={(a) => a.pattern} detail={(a) => a.expansion.replace(/\n/g, separator) + (a.group ? ` · ${a.group}` : "") + worldName(a.world)}
+            <ItemList
+              label="Aliases"
+              items={document.aliases}
+              disabledGroups={document.disabledGroups}
+              selected={alias?.id ?? null}
+              title={(a) => a.pattern}
+              detail={(a) => a.expansion.replace(/\n/g, separator) + (a.group ? ` · ${a.group}` : "") + worldName(a.world)}
               onSelect={(id) => setAlias(structuredClone(document.aliases.find((a) => a.id === id) ?? null))}
-              onToggle={(id, on) => toggle("aliases", id, on)} />
+              onToggle={(id, on) => toggle("aliases", id, on)}
+            />
             <button type="button" id="alias-add" onClick={() => setAlias(newAlias())}>
               Add alias
             </button>
@@ -159,12 +187,16 @@ export function AutomationScreen(props: {
           {alias && (
             <div>
               <AliasForm draft={alias} worlds={worlds} others={document.aliases.filter((a) => a.id !== alias.id)} separator={separator} onChange={setAlias} />
-              <FormActions noun="alias" canSave={aliasError(alias) === null} onSave={() => saveItem("aliases", alias)}
+              <FormActions
+                noun="alias"
+                canSave={aliasError(alias) === null}
+                onSave={() => saveItem("aliases", alias)}
                 canDelete={document.aliases.some((a) => a.id === alias.id)}
                 onDelete={() => {
                   removeItem("aliases", alias.id);
                   setAlias(null);
-                }} />
+                }}
+              />
             </div>
           )}
         </div>
@@ -175,13 +207,16 @@ export function AutomationScreen(props: {
           {groups.map((group) => (
             <li key={group}>
               <label class="check">
-                <input type="checkbox" checked={!document.disabledGroups.includes(group)}
+                <input
+                  type="checkbox"
+                  checked={!document.disabledGroups.includes(group)}
                   onChange={(e) => {
-                    const on = (e.currentTarget as HTMLInputElement).checked;
+                    const on = e.currentTarget.checked;
                     store.update((d) => {
                       d.disabledGroups = on ? d.disabledGroups.filter((g) => g !== group) : [...d.disabledGroups, group];
                     });
-                  }} />{" "}
+                  }}
+                />{" "}
                 {group}
               </label>
             </li>

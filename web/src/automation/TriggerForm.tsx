@@ -31,8 +31,13 @@ export function TriggerForm(props: {
   return (
     <div class="item-form">
       <TextField label="Name" id="trigger-name" value={draft.name} placeholder="optional" onInput={(name) => set({ name })} />
-      <TextField label={draft.regex ? "Regular expression" : "Text to find"} id="trigger-pattern" value={draft.pattern} problem={error}
-        onInput={(pattern) => set({ pattern })} />
+      <TextField
+        label={draft.regex ? "Regular expression" : "Text to find"}
+        id="trigger-pattern"
+        value={draft.pattern}
+        problem={error}
+        onInput={(pattern) => set({ pattern })}
+      />
       <Checkbox label="Regular expression" id="trigger-regex" checked={draft.regex} onChange={(regex) => set({ regex })} />
       <Checkbox label="Ignore case" id="trigger-ignore-case" checked={draft.ignoreCase} onChange={(ignoreCase) => set({ ignoreCase })} />
       <TextField label="Group" id="trigger-group" value={draft.group} placeholder="none" onInput={(group) => set({ group: group.trim() })} />
@@ -41,18 +46,33 @@ export function TriggerForm(props: {
         <legend>When it fires</legend>
         <Checkbox label="Text colour" id="trigger-fg-on" checked={highlight.fg !== null} onChange={(on) => paint({ fg: on ? 0xffff55 : null })} />
         {highlight.fg !== null && (
-          <input type="color" id="trigger-fg" aria-label="Text colour" value={toHex(highlight.fg, "#ffff55")}
-            onInput={(e) => paint({ fg: parseInt((e.currentTarget as HTMLInputElement).value.slice(1), 16) })} />
+          <input
+            type="color"
+            id="trigger-fg"
+            aria-label="Text colour"
+            value={toHex(highlight.fg, "#ffff55")}
+            onInput={(e) => paint({ fg: parseInt(e.currentTarget.value.slice(1), 16) })}
+          />
         )}
         <Checkbox label="Background colour" id="trigger-bg-on" checked={highlight.bg !== null} onChange={(on) => paint({ bg: on ? 0x303080 : null })} />
         {highlight.bg !== null && (
-          <input type="color" id="trigger-bg" aria-label="Background colour" value={toHex(highlight.bg, "#303080")}
-            onInput={(e) => paint({ bg: parseInt((e.currentTarget as HTMLInputElement).value.slice(1), 16) })} />
+          <input
+            type="color"
+            id="trigger-bg"
+            aria-label="Background colour"
+            value={toHex(highlight.bg, "#303080")}
+            onInput={(e) => paint({ bg: parseInt(e.currentTarget.value.slice(1), 16) })}
+          />
         )}
         <Checkbox label="Colour the whole line" id="trigger-whole-line" checked={highlight.wholeLine} onChange={(wholeLine) => paint({ wholeLine })} />
         <Checkbox label="Hide the line (gag)" id="trigger-gag" checked={draft.actions.gag} onChange={(gag) => act({ gag })} />
-        <TextField label="Send (one command a line; $0 is the match, $1… its groups)" id="trigger-send" multiline value={draft.actions.send}
-          onInput={(send) => act({ send })} />
+        <TextField
+          label="Send (one command a line; $0 is the match, $1… its groups)"
+          id="trigger-send"
+          multiline
+          value={draft.actions.send}
+          onInput={(send) => act({ send })}
+        />
         <div class="field">
           <span>Sound</span>
           <span id="trigger-sound">{draft.actions.sound ? draft.actions.sound.split(/[\\/]/).pop() : "none"}</span>{" "}

@@ -68,9 +68,7 @@ export class AliasExpander {
     const hit = this.find(command);
     if (!hit) return [command];
     const [expansion, args, rest, named] = hit;
-    return splitCommands(expansion, separator).flatMap((part) =>
-      this.expand(substitute(part, args, rest, named), separator, depth + 1),
-    );
+    return splitCommands(expansion, separator).flatMap((part) => this.expand(substitute(part, args, rest, named), separator, depth + 1));
   }
 
   private find(command: string): [string, (string | undefined)[], string, Record<string, string> | undefined] | null {
@@ -85,7 +83,16 @@ export class AliasExpander {
         return [alias.expansion, [trimmed, ...args], rest, undefined];
       }
       const match = regex!.exec(command);
-      if (match) return [alias.expansion, [...match], match.slice(1).filter((g) => g !== undefined).join(" "), match.groups];
+      if (match)
+        return [
+          alias.expansion,
+          [...match],
+          match
+            .slice(1)
+            .filter((g) => g !== undefined)
+            .join(" "),
+          match.groups,
+        ];
     }
     return null;
   }

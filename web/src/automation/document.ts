@@ -30,9 +30,7 @@ function isObject(value: unknown): value is Doc {
 }
 
 export function newId(): string {
-  return typeof crypto !== "undefined" && "randomUUID" in crypto
-    ? crypto.randomUUID()
-    : `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
+  return typeof crypto !== "undefined" && "randomUUID" in crypto ? crypto.randomUUID() : `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
 }
 
 function text(value: unknown, fallback: string): string {
@@ -132,7 +130,8 @@ export function readAutomation(stored: unknown): { document: AutomationDocument;
     };
   }
   const document: AutomationDocument = { ...stored, ...emptyAutomation() };
-  const unreadable: unknown[] = Array.isArray(stored.unreadable) ? [...stored.unreadable] : [];
+  const earlier: unknown = stored.unreadable;
+  const unreadable: unknown[] = Array.isArray(earlier) ? earlier.slice() : [];
   const kept = unreadable.length;
   for (const [member, read] of [
     ["triggers", readTrigger],
@@ -145,12 +144,8 @@ export function readAutomation(stored: unknown): { document: AutomationDocument;
       else (document[member] as unknown[]).push(value);
     }
   }
-  if (Array.isArray(stored.disabledGroups))
-    document.disabledGroups = stored.disabledGroups.filter((g): g is string => typeof g === "string");
+  if (Array.isArray(stored.disabledGroups)) document.disabledGroups = stored.disabledGroups.filter((g): g is string => typeof g === "string");
   if (unreadable.length > 0) document.unreadable = unreadable;
-  const problem =
-    unreadable.length > kept
-      ? `${unreadable.length - kept} stored trigger or alias could not be read and is kept aside in triggers.json`
-      : null;
+  const problem = unreadable.length > kept ? `${unreadable.length - kept} stored trigger or alias could not be read and is kept aside in triggers.json` : null;
   return { document, problem };
 }

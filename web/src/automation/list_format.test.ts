@@ -40,7 +40,11 @@ describe("list files", () => {
     ["x.triggers", '{"format":"other"}', "x.triggers: not a Quorath Client trigger list"],
     ["x.triggers", '{"format":"quorath-client-list","version":9}', "x.triggers: written by a newer version of the client (list version 9)"],
     ["x.triggers", '{"format":"quorath-client-list","version":1,"triggers":{}}', 'x.triggers: "triggers" is not a list'],
-    ["x.triggers", '{"format":"quorath-client-list","version":1,"triggers":[{"pattern":"a"},{"pattern":"(","regex":true}]}', /^x\.triggers: trigger 2 \("\("\): Invalid regular expression/],
+    [
+      "x.triggers",
+      '{"format":"quorath-client-list","version":1,"triggers":[{"pattern":"a"},{"pattern":"(","regex":true}]}',
+      /^x\.triggers: trigger 2 \("\("\): Invalid regular expression/,
+    ],
     ["x.triggers", '{"format":"quorath-client-list","version":1,"aliases":[{"pattern":"a b"}]}', 'x.triggers: alias 1 ("a b"): a command word has no blanks'],
     ["x.triggers", '{"format":"quorath-client-list","version":1,"aliases":[3]}', "x.triggers: alias 1: not an object"],
   ])("refuses %s holding %s", (name, text, expected) => {
@@ -51,7 +55,9 @@ describe("list files", () => {
   });
 
   it("refuses bytes that are not UTF-8", () => {
-    expect(readList("x.triggers", new Uint8Array([0x7b, 0xe9, 0x7d]))).toEqual({ error: "x.triggers: not a Quorath Client trigger list (it is not UTF-8 text)" });
+    expect(readList("x.triggers", new Uint8Array([0x7b, 0xe9, 0x7d]))).toEqual({
+      error: "x.triggers: not a Quorath Client trigger list (it is not UTF-8 text)",
+    });
   });
 
   it("merges by id: the same id replaces, new ids are added", () => {

@@ -79,10 +79,21 @@ describe("LiteralFinder", () => {
     });
 
     it("forgets the lines before, also those it left to the engine halfway", () => {
-      const lists = [["orc", "a"], ["cão", "é"], ["ÉLFO", "É"]];
+      const lists = [
+        ["orc", "a"],
+        ["cão", "é"],
+        ["ÉLFO", "É"],
+      ];
       const finders = lists.map((literals) => new LiteralFinder(literals));
       const scan = new CasedScan(finders[0], finders[1], finders[2]);
-      for (const [text, cased] of [["a orc, o cão élfo", true], ["xyz", true], ["orc CÃO ÉLFO µ", false], ["xyz", true], ["o élfo € orc", false], ["um orc", true]] as const) {
+      for (const [text, cased] of [
+        ["a orc, o cão élfo", true],
+        ["xyz", true],
+        ["orc CÃO ÉLFO µ", false],
+        ["xyz", true],
+        ["o élfo € orc", false],
+        ["um orc", true],
+      ] as const) {
         expect(scan.scan(text), text).toBe(cased);
         if (!cased) continue;
         [text, text.toLowerCase(), text.toUpperCase()].forEach((seen, k) => {

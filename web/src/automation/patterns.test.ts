@@ -26,9 +26,16 @@ describe("requiredLiteral", () => {
 
   it("never rules out a line that the pattern matches", () => {
     const cases: [string, string][] = [
-      ["colou?r", "color"], ["ab*c", "ac"], ["x+yz", "xxxyz"], ["(optional)? word", " word"],
-      ["^(\\w+) chega\\.$", "Ana chega."], ["a{0}bc", "bc"], ["STRASSE", "straße"],
-      ["^\\[\\d+hp\\] .*\\bo42 (\\w+)", "[35hp] o o42 foge"], ["foo\\d+bar?", "foo12ba"], ["abc(de)?fgh", "abcfgh"],
+      ["colou?r", "color"],
+      ["ab*c", "ac"],
+      ["x+yz", "xxxyz"],
+      ["(optional)? word", " word"],
+      ["^(\\w+) chega\\.$", "Ana chega."],
+      ["a{0}bc", "bc"],
+      ["STRASSE", "straße"],
+      ["^\\[\\d+hp\\] .*\\bo42 (\\w+)", "[35hp] o o42 foge"],
+      ["foo\\d+bar?", "foo12ba"],
+      ["abc(de)?fgh", "abcfgh"],
     ];
     for (const [source, line] of cases) {
       const regex = new RegExp(source, "i");
@@ -59,7 +66,13 @@ describe("requiredLiterals", () => {
 });
 
 describe("literalShape", () => {
-  const shape = (literal: string, atStart = false, atEnd = false, boundaryBefore = false, boundaryAfter = false) => ({ literal, atStart, atEnd, boundaryBefore, boundaryAfter });
+  const shape = (literal: string, atStart = false, atEnd = false, boundaryBefore = false, boundaryAfter = false) => ({
+    literal,
+    atStart,
+    atEnd,
+    boundaryBefore,
+    boundaryAfter,
+  });
   it.each([
     ["voce", shape("voce")],
     ["\\bvoce\\b", shape("voce", false, false, true, true)],

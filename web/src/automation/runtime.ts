@@ -86,7 +86,13 @@ export class Automation {
         lines = this.lines;
         return this.matcher === matcher && arrived < FLOOD_LINES;
       };
-      warmMatcher(matcher, () => this.settings.settings.input.separator, wanted, idle, () => performance.now());
+      warmMatcher(
+        matcher,
+        () => this.settings.settings.input.separator,
+        wanted,
+        idle,
+        () => performance.now(),
+      );
     });
   }
 }

@@ -27,8 +27,6 @@ export class SoundPlayer {
         source.buffer = buffer;
         source.connect(context.destination);
         source.start();
-        // Other parts of the page (and tests) can follow what is played.
-        window.dispatchEvent(new CustomEvent("quorath:sound", { detail: { path } }));
       },
       (error: unknown) => {
         this.buffers.delete(path);

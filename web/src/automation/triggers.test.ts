@@ -26,7 +26,16 @@ describe("TriggerMatcher", () => {
     ["nothing fires", "You see a road.", null],
     ["a whole-line highlight", "Ana tells you hi", { highlights: [{ start: 0, end: 16, fg: 0xff0000, bg: null }] }],
     ["the matched part only", "An orc is here", { highlights: [{ start: 3, end: 6, fg: 0xff0000, bg: null }] }],
-    ["two triggers on one line", "orc tells you", { highlights: [{ start: 0, end: 13, fg: 0xff0000, bg: null }, { start: 0, end: 3, fg: 0xff0000, bg: null }] }],
+    [
+      "two triggers on one line",
+      "orc tells you",
+      {
+        highlights: [
+          { start: 0, end: 13, fg: 0xff0000, bg: null },
+          { start: 0, end: 3, fg: 0xff0000, bg: null },
+        ],
+      },
+    ],
     ["commands with the groups put in", "Ana chega.", { commands: ["say oi Ana", "bow Ana"], sounds: ["/s/ding.wav"] }],
     ["a gag", "buy spam now", { gag: true }],
     ["a case-insensitive beep", "danger ahead", { beep: true }],
@@ -45,7 +54,16 @@ describe("TriggerMatcher", () => {
   });
 
   it.each<[string, Partial<Trigger>[], string, number[][]]>([
-    ["the first of words sharing a start", [{ pattern: "guarda1" }, { pattern: "guarda11" }, { pattern: "guarda" }], "o guarda11 chega", [[2, 9], [2, 10], [2, 8]]],
+    [
+      "the first of words sharing a start",
+      [{ pattern: "guarda1" }, { pattern: "guarda11" }, { pattern: "guarda" }],
+      "o guarda11 chega",
+      [
+        [2, 9],
+        [2, 10],
+        [2, 8],
+      ],
+    ],
     ["ignoring case", [{ pattern: "ORC", ignoreCase: true }], "An Orc", [[3, 6]]],
     ["a lower case that changes the length takes the whole line", [{ pattern: "orc", ignoreCase: true }], "İ orc", [[0, 5]]],
     ["a regular expression ignoring case, by the text it needs", [{ pattern: "voce\\b", regex: true, ignoreCase: true }], "VOCE diz", [[0, 4]]],
@@ -108,8 +126,18 @@ describe("TriggerMatcher", () => {
 
   describe("regular expressions that are one text, anchored or bounded, fire as the engine runs them", () => {
     const patterns: [string, boolean][] = [
-      ["\\bvoce\\b", true], ["\\bvoce\\b", false], ["^voce", true], ["voce$", true], ["^voce$", false], ["\\bhp\\b", false],
-      ["ação\\b", true], ["\\bÉLFO", true], ["^\\[Lutando\\]$", false], ["e \\$5\\.", false], ["_x\\b", false], ["oc", true],
+      ["\\bvoce\\b", true],
+      ["\\bvoce\\b", false],
+      ["^voce", true],
+      ["voce$", true],
+      ["^voce$", false],
+      ["\\bhp\\b", false],
+      ["ação\\b", true],
+      ["\\bÉLFO", true],
+      ["^\\[Lutando\\]$", false],
+      ["e \\$5\\.", false],
+      ["_x\\b", false],
+      ["oc", true],
     ];
     const triggers = patterns.map(([pattern, ignoreCase], i) => trigger(pattern, { send: "say $0" }, { id: `s${i}`, regex: true, ignoreCase }));
     const matcher = new TriggerMatcher(triggers, null);
@@ -183,7 +211,7 @@ describe("TriggerMatcher", () => {
     const own = new TriggerMatcher([trigger("orc", { highlight: red, send: "kill $0", sound: "/s/a.wav" })], null);
     const first = own.effectsOf("an orc", ";")!;
     const kept = { paints: first.paints, commands: first.commands, sounds: first.sounds };
-    const copies = JSON.parse(JSON.stringify(kept));
+    const copies = JSON.parse(JSON.stringify(kept)) as typeof kept;
     own.effectsOf("orc orc, orc", ";");
     own.effectsOf("nothing", ";");
     expect(kept).toEqual(copies);

@@ -151,7 +151,10 @@ export class TriggerMatcher {
             const looked = literals.map((literal) => lookFor(literal, trigger.ignoreCase ? "upper" : "text"));
             const shape = literalShape(trigger.pattern);
             // Cased the way the engine cases it, when it ignores case: only Latin-1 folded one for one.
-            const decides = shape !== null && literals.length === 1 && (trigger.ignoreCase ? casedInLatin1(shape.literal) && literals[0] === shape.literal.toUpperCase() : literals[0] === shape.literal);
+            const decides =
+              shape !== null &&
+              literals.length === 1 &&
+              (trigger.ignoreCase ? casedInLatin1(shape.literal) && literals[0] === shape.literal.toUpperCase() : literals[0] === shape.literal);
             this.active.push({ trigger, regex: compiled.regex, ...looked[0], needs: literals.length, ...(decides && { shape }) });
           }
         }

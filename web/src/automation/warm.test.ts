@@ -19,7 +19,7 @@ function automation(triggers: Trigger[]) {
   const runtime = new Automation(
     store as unknown as AutomationStore,
     settings as unknown as SettingsStore,
-    { send: (c) => void done.push(`send ${c}`), playSound: (p) => void done.push(`play ${p}`), beep: () => void done.push("beep") },
+    { send: (c) => void done.push(`send ${c.join(",")}`), playSound: (p) => void done.push(`play ${p}`), beep: () => void done.push("beep") },
     (run) => void queue.push(run),
   );
   const idle = () => {

@@ -53,7 +53,7 @@ export function ChatDock(props: {
     const next = event.key === "ArrowRight" ? at + 1 : event.key === "ArrowLeft" ? at - 1 : null;
     if (next === null) return;
     event.preventDefault();
-    const target = tabs[(next + tabs.length) % tabs.length]!;
+    const target = tabs[(next + tabs.length) % tabs.length];
     choose(target);
     (event.currentTarget as HTMLElement).querySelector<HTMLElement>(`[data-tab="${CSS.escape(target)}"]`)?.focus();
   };
@@ -72,8 +72,7 @@ export function ChatDock(props: {
                 data-tab={name}
                 aria-selected={name === tab}
                 tabIndex={name === tab ? 0 : -1}
-                onClick={() => choose(name)}
-              >
+                onClick={() => choose(name)}>
                 {name}
                 {count > 0 && (
                   <span class="chat-unread" aria-label={`${count} unread`}>

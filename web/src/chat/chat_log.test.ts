@@ -29,7 +29,7 @@ describe("comm collector", () => {
   it("bounds a flood in one line", () => {
     const collector = new CommCollector(() => 0);
     const [line] = collector.push(comm("x", { t: "text", text: "a".repeat(20000), style: {} }, { t: "text", text: "b", style: {} }, { t: "break" }));
-    expect(lineText(line!).length).toBe(8000);
+    expect(lineText(line).length).toBe(8000);
   });
 });
 
@@ -59,6 +59,6 @@ describe("tabs and unread counts", () => {
     const history = new ChatHistory();
     history.add(Array.from({ length: HISTORY_LINES + 10 }, (_, i) => line(i, null)));
     expect(history.all).toHaveLength(HISTORY_LINES);
-    expect(history.all[0]!.seq).toBe(10);
+    expect(history.all[0].seq).toBe(10);
   });
 });

@@ -16,12 +16,21 @@ describe("chat relay", () => {
   it.each([
     [{ type: "hello" }, { type: "hello" }],
     [{ type: "dock", extra: 1 }, { type: "dock" }],
-    [{ type: "lines", lines: [line] }, { type: "lines", lines: [line] }],
-    [{ type: "reset", lines: [] }, { type: "reset", lines: [] }],
+    [
+      { type: "lines", lines: [line] },
+      { type: "lines", lines: [line] },
+    ],
+    [
+      { type: "reset", lines: [] },
+      { type: "reset", lines: [] },
+    ],
     [{ type: "lines" }, null],
     [{ type: "lines", lines: [{ text: "a" }] }, null],
     [{ type: "lines", lines: [{ ...line, runs: [{ text: 5 }] }] }, null],
-    [{ type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic", x: 1 } }, { type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic" } }],
+    [
+      { type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic", x: 1 } },
+      { type: "font", font: { family: "Fixedsys", sizePx: 16, palette: "classic" } },
+    ],
     [{ type: "font", font: { family: "Fixedsys", sizePx: 0, palette: "classic" } }, null],
     [{ type: "font", font: { family: 7, sizePx: 16, palette: "classic" } }, null],
     [{ type: "font" }, null],

@@ -6,11 +6,7 @@ import type { ChatFont } from "./chat_view";
 
 /** "reset" replaces all lines (a new connection, or the answer to "hello"); "lines" adds; "font" is the game view's. */
 export type ChatRelayMessage =
-  | { type: "reset"; lines: ChatLine[] }
-  | { type: "font"; font: ChatFont }
-  | { type: "lines"; lines: ChatLine[] }
-  | { type: "hello" }
-  | { type: "dock" };
+  { type: "reset"; lines: ChatLine[] } | { type: "font"; font: ChatFont } | { type: "lines"; lines: ChatLine[] } | { type: "hello" } | { type: "dock" };
 
 /** The channel name for the main window `label`; a chat window's label is its owner's + "-chat". */
 export function chatRelayName(label: string | undefined): string {
@@ -21,16 +17,26 @@ export function chatRelayName(label: string | undefined): string {
 function isLine(value: unknown): value is ChatLine {
   if (typeof value !== "object" || value === null) return false;
   const line = value as Partial<ChatLine>;
-  return typeof line.seq === "number" && typeof line.time === "number" && Array.isArray(line.runs) &&
+  return (
+    typeof line.seq === "number" &&
+    typeof line.time === "number" &&
+    Array.isArray(line.runs) &&
     (line.channel === null || typeof line.channel === "string") &&
-    line.runs.every((r) => typeof r === "object" && r !== null && typeof (r as { text?: unknown }).text === "string");
+    line.runs.every((r) => typeof r === "object" && r !== null && typeof (r as { text?: unknown }).text === "string")
+  );
 }
 
 function isFont(value: unknown): value is ChatFont {
   if (typeof value !== "object" || value === null) return false;
   const font = value as Partial<ChatFont>;
-  return typeof font.family === "string" && font.family.length <= 200 && typeof font.palette === "string" &&
-    typeof font.sizePx === "number" && font.sizePx >= 6 && font.sizePx <= 200;
+  return (
+    typeof font.family === "string" &&
+    font.family.length <= 200 &&
+    typeof font.palette === "string" &&
+    typeof font.sizePx === "number" &&
+    font.sizePx >= 6 &&
+    font.sizePx <= 200
+  );
 }
 
 export function readChatRelayMessage(data: unknown): ChatRelayMessage | null {

@@ -14,7 +14,7 @@ describe("settings export", () => {
     const automation = { ...emptyAutomation(), triggers: [trigger] };
     const written = buildExport(settings, automation);
     expect(written.sections.settings).not.toHaveProperty("keptAside");
-    const file = JSON.parse(JSON.stringify({ ...written, sections: { ...written.sections, maps: { "arena/Hero": { rooms: 1 }, bad: 2 } } }));
+    const file: unknown = JSON.parse(JSON.stringify({ ...written, sections: { ...written.sections, maps: { "arena/Hero": { rooms: 1 }, bad: 2 } } }));
     const read = readExport(file);
     expect("error" in read).toBe(false);
     if ("error" in read) return;

@@ -61,6 +61,6 @@ export function importedSettings(current: Readonly<PageSettings>, imported: Page
 
 /** Imported triggers and aliases join the ones there; the same id replaces. */
 export function importedAutomation(current: Readonly<AutomationDocument>, imported: AutomationDocument): AutomationDocument {
-  const merged = mergeList(current as AutomationDocument, imported);
+  const merged = mergeList(current, imported);
   return { ...merged, disabledGroups: [...new Set([...current.disabledGroups, ...imported.disabledGroups])] };
 }

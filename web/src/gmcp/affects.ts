@@ -9,10 +9,7 @@ export interface Affect {
   description?: string;
 }
 
-export type AffectChange =
-  | { op: "list"; affects: Affect[] }
-  | { op: "add"; affects: Affect[] }
-  | { op: "remove"; names: string[] };
+export type AffectChange = { op: "list"; affects: Affect[] } | { op: "add"; affects: Affect[] } | { op: "remove"; names: string[] };
 
 function affect(value: unknown): Affect | null {
   const plain = text(value, 64);

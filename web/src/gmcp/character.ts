@@ -65,10 +65,19 @@ export function readCharacter(data: unknown): CharacterInfo | null {
     if (value !== null && value !== undefined) info[key] = value;
   };
   set("name", text(map.get("name"), 64));
-  set("fullName", first(map, ["fullname", "fullName", "title"], (v) => text(v)));
+  set(
+    "fullName",
+    first(map, ["fullname", "fullName", "title"], (v) => text(v)),
+  );
   set("level", first(map, ["level", "nivel"], label));
-  set("race", first(map, ["race", "raca"], (v) => text(v, 64)));
-  set("className", first(map, ["class", "classe"], (v) => text(v, 64)));
+  set(
+    "race",
+    first(map, ["race", "raca"], (v) => text(v, 64)),
+  );
+  set(
+    "className",
+    first(map, ["class", "classe"], (v) => text(v, 64)),
+  );
   set("alignment", first(map, ["alignment", "align"], label));
   set("gold", first(map, ["gold", "ouro"], number));
   set("experience", first(map, ["xp", "exp", "experience"], number));

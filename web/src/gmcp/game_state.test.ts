@@ -31,7 +31,11 @@ describe("every package ignores what it cannot read", () => {
 
 describe("Char.Vitals and the status fields", () => {
   it.each([
-    ["numbers", { hp: 50, maxhp: 100, mp: 10, maxmp: 20, mv: 80, maxmv: 90 }, { health: { current: 50, max: 100 }, mana: { current: 10, max: 20 }, moves: { current: 80, max: 90 } }],
+    [
+      "numbers",
+      { hp: 50, maxhp: 100, mp: 10, maxmp: 20, mv: 80, maxmv: 90 },
+      { health: { current: 50, max: 100 }, mana: { current: 10, max: 20 }, moves: { current: 80, max: 90 } },
+    ],
     ["numeric texts", { hp: "50", maxhp: "100" }, { health: { current: 50, max: 100 } }],
     ["long names", { health: 3, maxHealth: 9, moves: 1, maxMoves: 2 }, { health: { current: 3, max: 9 }, moves: { current: 1, max: 2 } }],
     ["no maximum", { mana: 12 }, { mana: { current: 12, max: 12 } }],
@@ -79,13 +83,55 @@ describe("affects and defences", () => {
   it.each([
     ["List of objects", [["Char.Defences.List", [{ name: "bless", duration: 30 }, { name: "armor" }]]], ["bless", "armor"]],
     ["List of texts", [["Char.Defences.List", ["fly", "sanctuary"]]], ["fly", "sanctuary"]],
-    ["List then Add", [["Char.Defences.List", ["fly"]], ["Char.Defences.Add", { name: "bless" }]], ["fly", "bless"]],
-    ["Add renews, no double", [["Char.Defences.Add", { name: "fly", duration: 5 }], ["Char.Defences.Add", { name: "FLY", duration: 9 }]], ["FLY"]],
-    ["Remove by name", [["Char.Defences.List", ["fly", "bless"]], ["Char.Defences.Remove", ["Fly"]]], ["bless"]],
-    ["Remove by object", [["Char.Defences.List", ["fly", "bless"]], ["Char.Defences.Remove", { name: "bless" }]], ["fly"]],
-    ["List null clears", [["Char.Defences.List", ["fly"]], ["Char.Defences.List", null]], []],
+    [
+      "List then Add",
+      [
+        ["Char.Defences.List", ["fly"]],
+        ["Char.Defences.Add", { name: "bless" }],
+      ],
+      ["fly", "bless"],
+    ],
+    [
+      "Add renews, no double",
+      [
+        ["Char.Defences.Add", { name: "fly", duration: 5 }],
+        ["Char.Defences.Add", { name: "FLY", duration: 9 }],
+      ],
+      ["FLY"],
+    ],
+    [
+      "Remove by name",
+      [
+        ["Char.Defences.List", ["fly", "bless"]],
+        ["Char.Defences.Remove", ["Fly"]],
+      ],
+      ["bless"],
+    ],
+    [
+      "Remove by object",
+      [
+        ["Char.Defences.List", ["fly", "bless"]],
+        ["Char.Defences.Remove", { name: "bless" }],
+      ],
+      ["fly"],
+    ],
+    [
+      "List null clears",
+      [
+        ["Char.Defences.List", ["fly"]],
+        ["Char.Defences.List", null],
+      ],
+      [],
+    ],
     ["bad items skipped", [["Char.Defences.List", [{ name: 5 }, {}, null, "ok", { name: "" }]]], ["ok"]],
-    ["unknown verb ignored", [["Char.Defences.List", ["fly"]], ["Char.Defences.Explode", ["fly"]]], ["fly"]],
+    [
+      "unknown verb ignored",
+      [
+        ["Char.Defences.List", ["fly"]],
+        ["Char.Defences.Explode", ["fly"]],
+      ],
+      ["fly"],
+    ],
   ] as [string, [string, unknown][], string[]][])("%s", (_, messages, expected) => {
     expect(names(run(messages), "defences")).toEqual(expected);
   });
@@ -107,8 +153,24 @@ describe("affects and defences", () => {
 
 describe("Room.Info and Room.Chars", () => {
   it.each([
-    ["exits as an object", { num: 12, name: "Praça", area: "Vila", exits: { n: 13, s: "11" } }, { id: "12", name: "Praça", area: "Vila", exits: [{ dir: "n", to: "13" }, { dir: "s", to: "11" }] }],
-    ["exits as a list", { id: "a1", name: "Sala", exits: ["norte", { dir: "sul", to: 2 }] }, { id: "a1", name: "Sala", exits: [{ dir: "norte" }, { dir: "sul", to: "2" }] }],
+    [
+      "exits as an object",
+      { num: 12, name: "Praça", area: "Vila", exits: { n: 13, s: "11" } },
+      {
+        id: "12",
+        name: "Praça",
+        area: "Vila",
+        exits: [
+          { dir: "n", to: "13" },
+          { dir: "s", to: "11" },
+        ],
+      },
+    ],
+    [
+      "exits as a list",
+      { id: "a1", name: "Sala", exits: ["norte", { dir: "sul", to: 2 }] },
+      { id: "a1", name: "Sala", exits: [{ dir: "norte" }, { dir: "sul", to: "2" }] },
+    ],
     ["no name", { vnum: 3 }, { id: "3", name: "room 3", exits: [] }],
     ["hostile exits", { num: 4, name: "x", exits: { n: { deep: 1 }, "": 5, s: null } }, { id: "4", name: "x", exits: [{ dir: "n" }, { dir: "s" }] }],
   ])("%s", (_, data, room) => {
@@ -130,17 +192,16 @@ describe("Room.Info and Room.Chars", () => {
     expect(applyGmcp(EMPTY_STATE, "Room.Info", data)).toBe(EMPTY_STATE);
   });
 
-  it.each([["a text", "Ana"], ["an object", { name: "Ana" }], ["null", null]])("Room.Chars ignores %s", (_, data) => {
+  it.each([
+    ["a text", "Ana"],
+    ["an object", { name: "Ana" }],
+    ["null", null],
+  ])("Room.Chars ignores %s", (_, data) => {
     expect(applyGmcp(EMPTY_STATE, "Room.Chars", data)).toBe(EMPTY_STATE);
   });
 
   it("reads the room's characters", () => {
-    const state = applyGmcp(EMPTY_STATE, "ROOM.CHARS", [
-      { name: "Rato", type: "mob" },
-      { name: "Ana", type: "player" },
-      { name: "Coisa" },
-      { type: "mob" },
-    ]);
+    const state = applyGmcp(EMPTY_STATE, "ROOM.CHARS", [{ name: "Rato", type: "mob" }, { name: "Ana", type: "player" }, { name: "Coisa" }, { type: "mob" }]);
     expect(state.roomChars).toEqual([
       { name: "Rato", kind: "mob" },
       { name: "Ana", kind: "player" },
@@ -151,7 +212,11 @@ describe("Room.Info and Room.Chars", () => {
 
 describe("Quorath.Who.List and Quorath.Group", () => {
   it.each([
-    ["players with fields", { players: [{ name: "Ana", level: 5, class: "Mago", title: "a sábia" }] }, [{ name: "Ana", level: "5", className: "Mago", title: "a sábia" }]],
+    [
+      "players with fields",
+      { players: [{ name: "Ana", level: 5, class: "Mago", title: "a sábia" }] },
+      [{ name: "Ana", level: "5", className: "Mago", title: "a sábia" }],
+    ],
     ["names only", { players: ["Bob", { name: "" }, 7] }, [{ name: "Bob" }]],
     ["empty", { players: [] }, []],
     ["a bare list is not a who list", [{ name: "Ana" }], null],
@@ -160,10 +225,30 @@ describe("Quorath.Who.List and Quorath.Group", () => {
   });
 
   it.each([
-    ["members with gauges", { leader: "Ana", members: [{ name: "Ana", hp: 5, maxhp: 9 }, { name: "Bob", level: 3 }] }, { leader: "Ana", members: [{ name: "Ana", leader: true, vitals: { health: { current: 5, max: 9 } } }, { name: "Bob", leader: false, level: "3", vitals: {} }] }],
+    [
+      "members with gauges",
+      {
+        leader: "Ana",
+        members: [
+          { name: "Ana", hp: 5, maxhp: 9 },
+          { name: "Bob", level: 3 },
+        ],
+      },
+      {
+        leader: "Ana",
+        members: [
+          { name: "Ana", leader: true, vitals: { health: { current: 5, max: 9 } } },
+          { name: "Bob", leader: false, level: "3", vitals: {} },
+        ],
+      },
+    ],
     ["a bare list", [{ name: "Cid", leader: true }], { members: [{ name: "Cid", leader: true, vitals: {} }] }],
     ["no members: no group", {}, { members: [] }],
-    ["hostile members skipped", { members: [null, 5, { name: ["x"] }, { name: "Ana", hp: "lots" }] }, { members: [{ name: "Ana", leader: false, vitals: {} }] }],
+    [
+      "hostile members skipped",
+      { members: [null, 5, { name: ["x"] }, { name: "Ana", hp: "lots" }] },
+      { members: [{ name: "Ana", leader: false, vitals: {} }] },
+    ],
   ])("group: %s", (_, data, group) => {
     expect(applyGmcp(EMPTY_STATE, "Quorath.Group", data).group).toEqual(group);
   });

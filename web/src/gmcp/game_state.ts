@@ -31,7 +31,7 @@ export const EMPTY_STATE: GameState = {
 
 function affectFamily(key: string): { family: "afflictions" | "defences"; verb: string } | null {
   const match = /^char\.(afflictions|defences)\.(\w+)$/.exec(key);
-  return match ? { family: match[1] as "afflictions" | "defences", verb: match[2]! } : null;
+  return match ? { family: match[1] as "afflictions" | "defences", verb: match[2] } : null;
 }
 
 /** The state after one GMCP message; the same object when the message changes nothing. */

@@ -53,7 +53,8 @@ export function first<T>(data: Fields, keys: readonly string[], read: (value: un
 /** The items of an array, at most MAX_ITEMS of them; null when it is not an array. */
 export function items(value: unknown): unknown[] | null {
   if (!Array.isArray(value)) return null;
-  return value.length > MAX_ITEMS ? value.slice(0, MAX_ITEMS) : value;
+  const list: unknown[] = value;
+  return list.length > MAX_ITEMS ? list.slice(0, MAX_ITEMS) : list;
 }
 
 /** Lower-cased package name: servers are free in their letter case. */

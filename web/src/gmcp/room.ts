@@ -39,7 +39,11 @@ function exits(value: unknown): Exit[] {
   if (list) {
     for (const item of list) {
       const map = fields(item);
-      if (map) add(first(map, ["dir", "direction", "name"], (v) => text(v, 32)), first(map, ["to", "id", "num", "vnum"], roomId));
+      if (map)
+        add(
+          first(map, ["dir", "direction", "name"], (v) => text(v, 32)),
+          first(map, ["to", "id", "num", "vnum"], roomId),
+        );
       else add(text(item, 32), null);
     }
     return found;

@@ -14,7 +14,12 @@ describe("pasted lines", () => {
 
 describe("view keys from the input line", () => {
   const key = (name: string, mods: Partial<KeyLike> = {}): KeyLike => ({
-    key: name, shiftKey: false, ctrlKey: false, altKey: false, metaKey: false, ...mods,
+    key: name,
+    shiftKey: false,
+    ctrlKey: false,
+    altKey: false,
+    metaKey: false,
+    ...mods,
   });
   it.each<[string, KeyLike, boolean, ViewKey | null]>([
     ["PageUp", key("PageUp"), false, "pageUp"],

@@ -15,13 +15,59 @@ function play(steps: Step[], limit?: number) {
 
 describe("input history", () => {
   it.each<{ name: string; steps: Step[]; limit?: number }>([
-    { name: "nothing to recall", steps: [["up", "draft", null], ["down", null]] },
+    {
+      name: "nothing to recall",
+      steps: [
+        ["up", "draft", null],
+        ["down", null],
+      ],
+    },
     {
       name: "up walks back, down returns to the draft",
-      steps: [["record", "n"], ["record", "s"], ["up", "dra", "s"], ["up", "s", "n"], ["up", "n", null], ["down", "s"], ["down", "dra"], ["down", null]],
+      steps: [
+        ["record", "n"],
+        ["record", "s"],
+        ["up", "dra", "s"],
+        ["up", "s", "n"],
+        ["up", "n", null],
+        ["down", "s"],
+        ["down", "dra"],
+        ["down", null],
+      ],
     },
-    { name: "empty lines and repeats are not kept", steps: [["record", "n"], ["record", ""], ["record", "n"], ["up", "", "n"], ["up", "n", null]] },
-    { name: "sending resets to the newest", steps: [["record", "a"], ["record", "b"], ["up", "", "b"], ["up", "b", "a"], ["record", "a"], ["up", "", "a"], ["up", "a", "b"]] },
-    { name: "the oldest entries fall off past the limit", steps: [["record", "1"], ["record", "2"], ["record", "3"], ["up", "", "3"], ["up", "3", "2"], ["up", "2", null]], limit: 2 },
+    {
+      name: "empty lines and repeats are not kept",
+      steps: [
+        ["record", "n"],
+        ["record", ""],
+        ["record", "n"],
+        ["up", "", "n"],
+        ["up", "n", null],
+      ],
+    },
+    {
+      name: "sending resets to the newest",
+      steps: [
+        ["record", "a"],
+        ["record", "b"],
+        ["up", "", "b"],
+        ["up", "b", "a"],
+        ["record", "a"],
+        ["up", "", "a"],
+        ["up", "a", "b"],
+      ],
+    },
+    {
+      name: "the oldest entries fall off past the limit",
+      steps: [
+        ["record", "1"],
+        ["record", "2"],
+        ["record", "3"],
+        ["up", "", "3"],
+        ["up", "3", "2"],
+        ["up", "2", null],
+      ],
+      limit: 2,
+    },
   ])("$name", ({ steps, limit }) => play(steps, limit));
 });

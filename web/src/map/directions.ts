@@ -33,31 +33,50 @@ const OPPOSITE: Record<string, string> = {
 };
 
 const ALIASES: Record<string, string> = {
-  n: "north", norte: "north",
-  s: "south", sul: "south",
-  e: "east", l: "east", leste: "east", este: "east",
-  w: "west", o: "west", oeste: "west",
-  ne: "northeast", nordeste: "northeast",
-  nw: "northwest", no: "northwest", noroeste: "northwest",
-  se: "southeast", sudeste: "southeast",
-  sw: "southwest", so: "southwest", sudoeste: "southwest",
-  u: "up", c: "up", cima: "up", subir: "up",
-  d: "down", b: "down", baixo: "down", descer: "down",
+  n: "north",
+  norte: "north",
+  s: "south",
+  sul: "south",
+  e: "east",
+  l: "east",
+  leste: "east",
+  este: "east",
+  w: "west",
+  o: "west",
+  oeste: "west",
+  ne: "northeast",
+  nordeste: "northeast",
+  nw: "northwest",
+  no: "northwest",
+  noroeste: "northwest",
+  se: "southeast",
+  sudeste: "southeast",
+  sw: "southwest",
+  so: "southwest",
+  sudoeste: "southwest",
+  u: "up",
+  c: "up",
+  cima: "up",
+  subir: "up",
+  d: "down",
+  b: "down",
+  baixo: "down",
+  descer: "down",
 };
 
 /** The canonical direction of a game's exit name, or null for a door, a portal or the like. */
 export function canonical(dir: string): string | null {
   const key = dir.trim().toLowerCase();
   if (Object.hasOwn(CANONICAL, key)) return key;
-  return Object.hasOwn(ALIASES, key) ? ALIASES[key]! : null;
+  return Object.hasOwn(ALIASES, key) ? ALIASES[key] : null;
 }
 
 export function stepOf(dir: string): Step | null {
   const name = canonical(dir);
-  return name ? CANONICAL[name]! : null;
+  return name ? CANONICAL[name] : null;
 }
 
 export function opposite(dir: string): string | null {
   const name = canonical(dir);
-  return name ? OPPOSITE[name]! : null;
+  return name ? OPPOSITE[name] : null;
 }

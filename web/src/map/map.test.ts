@@ -33,22 +33,37 @@ describe("map builder", () => {
       [room("3", [{ dir: "oeste" }, { dir: "cima" }]), "leste"],
       [room("4", [{ dir: "baixo" }]), "cima"],
     ]);
-    expect([pos(map, "1"), pos(map, "2"), pos(map, "3"), pos(map, "4")]).toEqual([[0, 0, 0], [0, -1, 0], [1, -1, 0], [1, -1, 1]]);
-    expect([target(map, "1", "n"), target(map, "2", "s"), target(map, "2", "leste"), target(map, "3", "oeste"), target(map, "4", "baixo")]).toEqual(["2", "1", "3", "2", "3"]);
+    expect([pos(map, "1"), pos(map, "2"), pos(map, "3"), pos(map, "4")]).toEqual([
+      [0, 0, 0],
+      [0, -1, 0],
+      [1, -1, 0],
+      [1, -1, 1],
+    ]);
+    expect([target(map, "1", "n"), target(map, "2", "s"), target(map, "2", "leste"), target(map, "3", "oeste"), target(map, "4", "baixo")]).toEqual([
+      "2",
+      "1",
+      "3",
+      "2",
+      "3",
+    ]);
   });
 
   it("keeps a one-way exit one-way", () => {
-    const map = walk([
-      [room("1", [{ dir: "down" }])],
-      [room("2", [{ dir: "north" }]), "down"],
-    ]);
+    const map = walk([[room("1", [{ dir: "down" }])], [room("2", [{ dir: "north" }]), "down"]]);
     expect(target(map, "1", "down")).toBe("2");
     expect(target(map, "2", "north")).toBeUndefined();
     expect(findPath(map, "2", "1")).toBeNull();
   });
 
   it("takes the targets the game gives", () => {
-    const map = walk([[room("1", [{ dir: "n", to: "9" }, { dir: "portal", to: "7" }])]]);
+    const map = walk([
+      [
+        room("1", [
+          { dir: "n", to: "9" },
+          { dir: "portal", to: "7" },
+        ]),
+      ],
+    ]);
     expect(target(map, "1", "n")).toBe("9");
     expect(target(map, "1", "portal")).toBe("7");
   });
@@ -73,11 +88,7 @@ describe("map builder", () => {
   });
 
   it("does not stack a room on a taken cell and puts an unlinked room apart", () => {
-    const map = walk([
-      [room("1", [{ dir: "e" }])],
-      [room("2", [{ dir: "w" }]), "e"],
-      [room("3", []), "portal"],
-    ]);
+    const map = walk([[room("1", [{ dir: "e" }])], [room("2", [{ dir: "w" }]), "e"], [room("3", []), "portal"]]);
     expect(pos(map, "3")).not.toEqual(pos(map, "1"));
     expect(pos(map, "3")).not.toEqual(pos(map, "2"));
     recordRoom(map, room("8", []));
@@ -94,12 +105,24 @@ describe("map builder", () => {
 describe("path finder", () => {
   // 1 -n-> 2 -e-> 3, 1 -e-> 4 -n-> 3 -u-> 5 (one way), and 6 apart.
   const map = emptyMap();
-  const put = (id: string, exits: [string, string][]) =>
-    map.rooms.set(id, { id, name: id, x: 0, y: 0, z: 0, exits: exits.map(([dir, to]) => ({ dir, to })) });
-  put("1", [["n", "2"], ["e", "4"]]);
-  put("2", [["s", "1"], ["e", "3"]]);
-  put("3", [["w", "2"], ["s", "4"], ["u", "5"]]);
-  put("4", [["w", "1"], ["n", "3"]]);
+  const put = (id: string, exits: [string, string][]) => map.rooms.set(id, { id, name: id, x: 0, y: 0, z: 0, exits: exits.map(([dir, to]) => ({ dir, to })) });
+  put("1", [
+    ["n", "2"],
+    ["e", "4"],
+  ]);
+  put("2", [
+    ["s", "1"],
+    ["e", "3"],
+  ]);
+  put("3", [
+    ["w", "2"],
+    ["s", "4"],
+    ["u", "5"],
+  ]);
+  put("4", [
+    ["w", "1"],
+    ["n", "3"],
+  ]);
   put("5", [["portal", "missing"]]);
   put("6", []);
 
@@ -118,10 +141,7 @@ describe("path finder", () => {
 
 describe("stored maps", () => {
   it("round-trips", () => {
-    const map = walk([
-      [room("1", [{ dir: "n" }])],
-      [room("2", [{ dir: "s" }], "Floresta"), "n"],
-    ]);
+    const map = walk([[room("1", [{ dir: "n" }])], [room("2", [{ dir: "s" }], "Floresta"), "n"]]);
     const read = readMapDocument(JSON.parse(JSON.stringify(mapDocument(map))));
     expect(read.ok && [...read.map.rooms.values()]).toEqual([...map.rooms.values()]);
   });

@@ -46,8 +46,7 @@ function updateRoom(room: MapRoom, info: RoomInfo): boolean {
     const learned = room.exits.find((old) => old.dir === exit.dir)?.to;
     return learned !== undefined ? { dir: exit.dir, to: learned } : { dir: exit.dir };
   });
-  const changed =
-    room.name !== info.name || room.area !== info.area || JSON.stringify(exits) !== JSON.stringify(room.exits);
+  const changed = room.name !== info.name || room.area !== info.area || JSON.stringify(exits) !== JSON.stringify(room.exits);
   room.name = info.name;
   if (info.area !== undefined) room.area = info.area;
   else delete room.area;

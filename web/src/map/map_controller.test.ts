@@ -12,7 +12,7 @@ function fakeBridge(stored: Record<string, unknown> = {}, failing: Record<string
       const key = `${String(args.world)}/${String(args.character)}`;
       if (cmd === "load_map") return stored[key] ?? null;
       if (cmd === "save_map") stored[key] = JSON.parse(JSON.stringify(args.map));
-      if (cmd === "delete_map") delete stored[key];
+      if (cmd === "delete_map") Reflect.deleteProperty(stored, key);
       return null;
     },
   } as unknown as QuorathBridge;

@@ -208,7 +208,7 @@ export class MapController {
     const index = this.sent.findIndex((s) => room.exits.some((e) => e.dir.toLowerCase() === s.line));
     const known = room.exits.find((e) => e.to === to);
     if (index >= 0) {
-      const dir = room.exits.find((e) => e.dir.toLowerCase() === this.sent[index]!.line)!.dir;
+      const dir = room.exits.find((e) => e.dir.toLowerCase() === this.sent[index].line)!.dir;
       this.sent.splice(0, index + 1);
       return known ? known.dir : dir;
     }

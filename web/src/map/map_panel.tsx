@@ -89,7 +89,7 @@ export function MapPanel({ maps, layouts, onWalk }: { maps: MapController; layou
   const onKey = (event: KeyboardEvent) => {
     const moves: Record<string, [number, number]> = { ArrowLeft: [-PAN_STEP, 0], ArrowRight: [PAN_STEP, 0], ArrowUp: [0, -PAN_STEP], ArrowDown: [0, PAN_STEP] };
     if (event.key in moves) {
-      const [dx, dy] = moves[event.key]!;
+      const [dx, dy] = moves[event.key];
       setPan({ x: pan.x + dx, y: pan.y + dy });
     } else if (event.key === "+" || event.key === "=") setZoomKept(zoom * 1.25);
     else if (event.key === "-") setZoomKept(zoom / 1.25);
@@ -106,16 +106,36 @@ export function MapPanel({ maps, layouts, onWalk }: { maps: MapController; layou
     <div class="map-panel">
       <div class="map-tools">
         <span class="map-area">{here?.area ?? ""}</span>
-        <button type="button" aria-label="Zoom in" onClick={() => setZoomKept(zoom * 1.25)}>+</button>
-        <button type="button" aria-label="Zoom out" onClick={() => setZoomKept(zoom / 1.25)}>−</button>
-        <button type="button" aria-label="Back to the current room" onClick={() => setPan({ x: 0, y: 0 })}>◎</button>
-        <button type="button" onClick={() => setConfirming(true)} disabled={view.map.rooms.size === 0}>Clear…</button>
+        <button type="button" aria-label="Zoom in" onClick={() => setZoomKept(zoom * 1.25)}>
+          +
+        </button>
+        <button type="button" aria-label="Zoom out" onClick={() => setZoomKept(zoom / 1.25)}>
+          −
+        </button>
+        <button type="button" aria-label="Back to the current room" onClick={() => setPan({ x: 0, y: 0 })}>
+          ◎
+        </button>
+        <button type="button" onClick={() => setConfirming(true)} disabled={view.map.rooms.size === 0}>
+          Clear…
+        </button>
       </div>
       {confirming && (
         <div class="map-confirm" role="alertdialog" aria-labelledby="map-confirm-text">
-          <p id="map-confirm-text">Forget all {view.map.rooms.size} rooms of this map{view.key ? ` (${view.key})` : ""}? This cannot be undone.</p>
-          <button type="button" class="danger" onClick={() => { setConfirming(false); void maps.clear(); }}>Clear the map</button>
-          <button type="button" ref={(b) => b?.focus()} onClick={() => setConfirming(false)}>Keep it</button>
+          <p id="map-confirm-text">
+            Forget all {view.map.rooms.size} rooms of this map{view.key ? ` (${view.key})` : ""}? This cannot be undone.
+          </p>
+          <button
+            type="button"
+            class="danger"
+            onClick={() => {
+              setConfirming(false);
+              void maps.clear();
+            }}>
+            Clear the map
+          </button>
+          <button type="button" ref={(b) => b?.focus()} onClick={() => setConfirming(false)}>
+            Keep it
+          </button>
         </div>
       )}
       <canvas
@@ -130,7 +150,9 @@ export function MapPanel({ maps, layouts, onWalk }: { maps: MapController; layou
         onWheel={onWheel}
         onKeyDown={onKey}
       />
-      <p class="map-status" role="status">{view.problem ?? ""}</p>
+      <p class="map-status" role="status">
+        {view.problem ?? ""}
+      </p>
     </div>
   );
 }

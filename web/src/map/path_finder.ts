@@ -10,7 +10,7 @@ export function findPath(map: GameMap, from: string, to: string): string[] | nul
   const queue = [from];
   const seen = new Set([from]);
   for (let head = 0; head < queue.length; head++) {
-    const id = queue[head]!;
+    const id = queue[head];
     for (const exit of map.rooms.get(id)!.exits) {
       if (exit.to === undefined || seen.has(exit.to) || !map.rooms.has(exit.to)) continue;
       seen.add(exit.to);
@@ -24,7 +24,7 @@ export function findPath(map: GameMap, from: string, to: string): string[] | nul
 
 function walkBack(cameBy: Map<string, { from: string; dir: string }>, from: string, to: string): string[] {
   const path: string[] = [];
-  for (let at = to; at !== from; ) {
+  for (let at = to; at !== from;) {
     const step = cameBy.get(at)!;
     path.push(step.dir);
     at = step.from;

@@ -27,9 +27,19 @@ export function AffectsPanel({ affects, empty }: { affects: readonly Affect[]; e
         const caption = left === null ? affect.name : `${affect.name}, ${timeLeft(left)} left`;
         return (
           <li key={affect.name} class="affect" title={affect.description ?? caption} data-affect={affect.name}>
-            {icon ? <img class="affect-icon" src={icon} alt="" width={24} height={24} /> : <span class="affect-icon affect-no-icon" aria-hidden="true">{affect.name.slice(0, 2)}</span>}
+            {icon ? (
+              <img class="affect-icon" src={icon} alt="" width={24} height={24} />
+            ) : (
+              <span class="affect-icon affect-no-icon" aria-hidden="true">
+                {affect.name.slice(0, 2)}
+              </span>
+            )}
             <span class="affect-name">{affect.name}</span>
-            {left !== null && <span class="affect-left" aria-hidden="true">{timeLeft(left)}</span>}
+            {left !== null && (
+              <span class="affect-left" aria-hidden="true">
+                {timeLeft(left)}
+              </span>
+            )}
             <span class="visually-hidden">{left !== null ? `, ${timeLeft(left)} left` : ""}</span>
           </li>
         );

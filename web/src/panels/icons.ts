@@ -15,7 +15,7 @@ export function iconKey(name: string): string {
 
 export function iconFor(name: string, icons: Readonly<Record<string, string>> = ICON_URLS): string | null {
   const key = iconKey(name);
-  return Object.hasOwn(icons, key) ? icons[key]! : null;
+  return Object.hasOwn(icons, key) ? icons[key] : null;
 }
 
 export function iconNames(): string[] {

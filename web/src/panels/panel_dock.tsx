@@ -69,16 +69,23 @@ function shownWidth(handle: HTMLElement): number {
 const PANEL_SHORTCUTS: Partial<Record<PanelId, string>> = { map: SHORTCUTS.map, chat: SHORTCUTS.chat };
 
 export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProps) {
-  const state = useSubscribed(() => hub.state, (listener) => hub.onState(listener));
-  const layout = useSubscribed(() => layouts.layout, (listener) => layouts.subscribe(listener));
-  const shown = PANEL_IDS.filter((id) => layout.panels[id].shown && (id !== "chat" || layout.chat === "dock") && (extra[id] !== undefined || !["map", "chat"].includes(id)));
+  const state = useSubscribed(
+    () => hub.state,
+    (listener) => hub.onState(listener),
+  );
+  const layout = useSubscribed(
+    () => layouts.layout,
+    (listener) => layouts.subscribe(listener),
+  );
+  const shown = PANEL_IDS.filter(
+    (id) => layout.panels[id].shown && (id !== "chat" || layout.chat === "dock") && (extra[id] !== undefined || !["map", "chat"].includes(id)),
+  );
 
   useEffect(() => {
     document.body.classList.toggle("dock-empty", shown.length === 0);
   }, [shown.length]);
 
-  const setPanel = (id: PanelId, change: Partial<Layout["panels"][PanelId]>) =>
-    layouts.change((draft) => Object.assign(draft.panels[id], change));
+  const setPanel = (id: PanelId, change: Partial<Layout["panels"][PanelId]>) => layouts.change((draft) => Object.assign(draft.panels[id], change));
 
   const startWidthDrag = (event: PointerEvent) => {
     if (event.button !== 0) return;
@@ -109,8 +116,7 @@ export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProp
       label: `${PANEL_TITLES[id]} panel`,
       checked: layout.panels[id].shown && (id !== "chat" || layout.chat === "dock"),
       shortcut: PANEL_SHORTCUTS[id],
-      onSelect: () =>
-        id === "chat" && layout.chat === "window" ? showChat?.() : setPanel(id, { shown: !layout.panels[id].shown }),
+      onSelect: () => (id === "chat" && layout.chat === "window" ? showChat?.() : setPanel(id, { shown: !layout.panels[id].shown })),
     })),
     "separator" as const,
     ...menu(),
@@ -143,8 +149,7 @@ export function PanelDock({ hub, layouts, extra, menu, top, showChat }: DockProp
               title={PANEL_TITLES[id]}
               height={layout.panels[id].height}
               onHide={() => setPanel(id, { shown: false })}
-              onResize={(height) => setPanel(id, { height })}
-            >
+              onResize={(height) => setPanel(id, { height })}>
               {panelContent(id, state, extra)}
             </PanelFrame>
           ))}

@@ -11,9 +11,7 @@ export function RoomPanel({ room, chars }: { room: RoomInfo | null; chars: reado
     <div class="room">
       <p class="room-name">{room.name}</p>
       {room.area !== undefined && <p class="room-area">{room.area}</p>}
-      <p class="room-exits">
-        Exits: {room.exits.length === 0 ? "none" : room.exits.map((e) => e.dir).join(", ")}
-      </p>
+      <p class="room-exits">Exits: {room.exits.length === 0 ? "none" : room.exits.map((e) => e.dir).join(", ")}</p>
       {players.length > 0 && <NameList title="Players" names={players.map((c) => c.name)} />}
       {others.length > 0 && <NameList title="Here" names={others.map((c) => c.name)} />}
     </div>

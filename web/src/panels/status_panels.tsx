@@ -43,8 +43,7 @@ function GaugeBar({ id, gauge }: { id: VitalKey; gauge: Gauge }) {
         aria-valuemin={0}
         aria-valuemax={gauge.max}
         aria-valuenow={gauge.current}
-        aria-valuetext={`${gauge.current} of ${gauge.max}`}
-      >
+        aria-valuetext={`${gauge.current} of ${gauge.max}`}>
         <div class="gauge-fill" style={{ width: `${(share * 100).toFixed(1)}%` }} />
       </div>
       <span class="gauge-value">

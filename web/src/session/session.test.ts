@@ -120,7 +120,11 @@ describe("a connection's life", () => {
   });
 
   it.each<{ name: string; messages: unknown[]; last: [string, boolean] }>([
-    { name: "a channel that ends without a word, after the connection came up", messages: ['{"kind":"connected"}', null], last: ["disconnected from h:1", false] },
+    {
+      name: "a channel that ends without a word, after the connection came up",
+      messages: ['{"kind":"connected"}', null],
+      last: ["disconnected from h:1", false],
+    },
     { name: "a channel that ends before the connection came up", messages: [null], last: ["could not connect to h:1: the connection closed", true] },
     { name: "an end the server closed", messages: ['{"kind":"connected"}', disconnected(null), null], last: ["disconnected from h:1", false] },
   ])("$name", async ({ messages, last }) => {

@@ -2,6 +2,7 @@
 
 import { useEffect, useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
+import { arrayOf, isBoolean, isNumber, isString, optional, shape } from "../checked";
 import { plainError } from "../status";
 import { Dialog } from "../ui/Dialog";
 import { Checkbox, Fieldset, NumberField, Select, TextField } from "../ui/fields";
@@ -18,19 +19,15 @@ interface FontFamily {
   sizes?: number[];
 }
 
-export function SettingsScreen(props: {
-  store: SettingsStore;
-  bridge: QuorathBridge;
-  onClose: () => void;
-  onExport: () => void;
-  onImport: () => void;
-}) {
+const isFontFamily = shape<FontFamily>({ name: isString, monospace: isBoolean, sizes: optional(arrayOf(isNumber)) });
+
+export function SettingsScreen(props: { store: SettingsStore; bridge: QuorathBridge; onClose: () => void; onExport: () => void; onImport: () => void }) {
   const { store, bridge } = props;
   const settings = useStored(store, () => store.settings);
   const [families, setFamilies] = useState<FontFamily[]>([]);
   useEffect(() => {
     bridge.invoke("font_families").then(
-      (list) => setFamilies(Array.isArray(list) ? (list as FontFamily[]) : []),
+      (list) => setFamilies(Array.isArray(list) ? list.filter(isFontFamily) : []),
       () => setFamilies([]),
     );
   }, []);
@@ -87,31 +84,64 @@ export function SettingsScreen(props: {
             onChange={(value) => store.update((d) => void (d.view.fontSize = Number(value)))}
           />
         ) : (
-          <NumberField label="Size" id="setting-font-size" value={view.fontSize} {...limit("view.fontSize")}
-            onChange={(value) => store.update((d) => void (d.view.fontSize = value))} />
+          <NumberField
+            label="Size"
+            id="setting-font-size"
+            value={view.fontSize}
+            {...limit("view.fontSize")}
+            onChange={(value) => store.update((d) => void (d.view.fontSize = value))}
+          />
         )}
-        <Select label="Colours" id="setting-palette" value={view.palette} options={PALETTES.map((p) => ({ value: p.id, label: p.label }))}
-          onChange={(value) => store.update((d) => void (d.view.palette = value))} />
+        <Select
+          label="Colours"
+          id="setting-palette"
+          value={view.palette}
+          options={PALETTES.map((p) => ({ value: p.id, label: p.label }))}
+          onChange={(value) => store.update((d) => void (d.view.palette = value))}
+        />
         <p class="field-note" id="fonts-folder">
           Fonts you add to {fontsDir === null ? "the fonts folder" : <code>{fontsDir}</code>} are offered here after the next start.{" "}
           <button type="button" id="open-fonts-folder" disabled={fontsDir === null} onClick={openFontsDir}>
             Open the fonts folder
           </button>
         </p>
-        {fontsProblem && <p class="notice problem" role="alert">{fontsProblem}</p>}
-        <NumberField label="Scrollback lines" id="setting-scrollback" value={view.scrollbackLines} step={1000} {...limit("view.scrollbackLines")}
-          onChange={(value) => store.update((d) => void (d.view.scrollbackLines = Math.round(value)))} />
+        {fontsProblem && (
+          <p class="notice problem" role="alert">
+            {fontsProblem}
+          </p>
+        )}
+        <NumberField
+          label="Scrollback lines"
+          id="setting-scrollback"
+          value={view.scrollbackLines}
+          step={1000}
+          {...limit("view.scrollbackLines")}
+          onChange={(value) => store.update((d) => void (d.view.scrollbackLines = Math.round(value)))}
+        />
       </Fieldset>
       <Fieldset legend="Input">
-        <TextField label="Command separator" id="setting-separator" size={3} value={settings.input.separator}
+        <TextField
+          label="Command separator"
+          id="setting-separator"
+          size={3}
+          value={settings.input.separator}
           warning={settings.input.separator === "" ? "no separator: a line is always sent as one command" : null}
-          onInput={(value) => store.update((d) => void (d.input.separator = value))} />
-        <Checkbox label="Show sent commands in the game text (local echo)" id="setting-local-echo" checked={settings.input.localEcho}
-          onChange={(on) => store.update((d) => void (d.input.localEcho = on))} />
+          onInput={(value) => store.update((d) => void (d.input.separator = value))}
+        />
+        <Checkbox
+          label="Show sent commands in the game text (local echo)"
+          id="setting-local-echo"
+          checked={settings.input.localEcho}
+          onChange={(on) => store.update((d) => void (d.input.localEcho = on))}
+        />
       </Fieldset>
       <Fieldset legend="Alerts">
-        <Checkbox label="Beep when the game asks for attention" id="setting-beep" checked={settings.alerts.beep}
-          onChange={(on) => store.update((d) => void (d.alerts.beep = on))} />
+        <Checkbox
+          label="Beep when the game asks for attention"
+          id="setting-beep"
+          checked={settings.alerts.beep}
+          onChange={(on) => store.update((d) => void (d.alerts.beep = on))}
+        />
       </Fieldset>
       {world && <SessionFields world={world} onChange={(change) => store.update((d) => changeWorld(d, world.id, change))} />}
       <Fieldset legend="All settings">

@@ -76,8 +76,7 @@ export class StoredDocument<T> {
     } catch (error) {
       this.held = true;
       this.loadProblem =
-        `${this.kind.file} could not be read (${errorText(error)}). It is left untouched and changes are ` +
-        `not saved until you choose to start afresh.`;
+        `${this.kind.file} could not be read (${errorText(error)}). It is left untouched and changes are ` + `not saved until you choose to start afresh.`;
     }
     const flush = () => void this.flush();
     beforeClose(() => this.flush());
@@ -107,7 +106,7 @@ export class StoredDocument<T> {
   }
 
   update(change: (draft: T) => void, minor = false): void {
-    const draft = structuredClone(this.current) as T;
+    const draft = structuredClone<T>(this.current);
     change(draft);
     this.replace(draft, minor);
   }

@@ -34,7 +34,10 @@ function mergeItems(base: readonly Json[], mine: readonly Json[], theirs: readon
   const baseOrder = base.map(idOf);
   const theirOrder = theirs.map(idOf);
   // One side's order is kept: theirs unless only this window reordered.
-  const theyReordered = !sameJson(theirOrder.filter((id) => b.has(id!)), baseOrder.filter((id) => t.has(id!)));
+  const theyReordered = !sameJson(
+    theirOrder.filter((id) => b.has(id!)),
+    baseOrder.filter((id) => t.has(id!)),
+  );
   const order = theyReordered ? [...theirOrder, ...mine.map(idOf)] : [...mine.map(idOf), ...theirOrder];
   const result: Json[] = [];
   const seen = new Set<string>();
@@ -77,7 +80,7 @@ export function mergeJson(base: Json, mine: Json, theirs: Json): Json {
   if (Array.isArray(mine) && Array.isArray(theirs)) {
     const from = Array.isArray(base) ? base : [];
     if (hasIds(mine) && hasIds(theirs) && hasIds(from)) return mergeItems(from, mine, theirs);
-    if ([...mine, ...theirs, ...from].every(isPlain)) return mergeValues(from, mine, theirs);
+    if ([mine, theirs, from].every((list: unknown[]) => list.every(isPlain))) return mergeValues(from, mine, theirs);
   }
   return mine;
 }

@@ -86,8 +86,15 @@ describe("readSettings", () => {
 });
 
 describe("readSettings of worlds", () => {
-  const world = { id: "arena", name: "Arena", host: "127.0.0.1", port: 4000, charset: "utf8", character: "Hero",
-    session: { allowMccp: true, allowGmcp: false, passwordPrompt: null, commInMain: true } };
+  const world = {
+    id: "arena",
+    name: "Arena",
+    host: "127.0.0.1",
+    port: 4000,
+    charset: "utf8",
+    character: "Hero",
+    session: { allowMccp: true, allowGmcp: false, passwordPrompt: null, commInMain: true },
+  };
   it("keeps saved worlds as they are, a null password prompt included", () => {
     const loaded = readSettings({ version: 1, worlds: { list: [world], selected: "arena" } }, now);
     expect(loaded.settings.worlds).toEqual({ list: [world], selected: "arena" });
@@ -100,7 +107,7 @@ describe("readSettings of worlds", () => {
   ])("resets %s and keeps the original aside", (_name, change, path) => {
     const loaded = readSettings({ version: 1, worlds: { list: [{ ...world, ...change }], selected: null } }, now);
     expect(loaded.repaired).toEqual([path]);
-    expect((loaded.settings.keptAside as KeptDocument[])).toHaveLength(1);
+    expect(loaded.settings.keptAside as KeptDocument[]).toHaveLength(1);
     expect(loaded.settings.worlds.list[0].name).toBe("Arena");
   });
 });

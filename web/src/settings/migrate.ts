@@ -71,8 +71,7 @@ function fit(stored: unknown, fallback: unknown, path: string, repaired: string[
   }
   const key = path.slice(path.lastIndexOf(".") + 1);
   const nullable = fallback === null || NULLABLE_FIELDS.has(key);
-  const kindMatches =
-    (nullable && stored === null) || (fallback === null ? typeof stored === "string" : typeof stored === typeof fallback);
+  const kindMatches = (nullable && stored === null) || (fallback === null ? typeof stored === "string" : typeof stored === typeof fallback);
   const choices = FIELD_CHOICES[key];
   const outOfChoice = choices !== undefined && typeof stored === "string" && !choices.includes(stored);
   if (!kindMatches || outOfChoice || (typeof stored === "number" && !Number.isFinite(stored))) {

@@ -10,7 +10,9 @@ function luminance(rgb: number): number {
 }
 const contrastOnBlack = (rgb: number) => (luminance(rgb) + 0.05) / 0.05;
 
-const sessionColours = [0xc00000, 0x00c000, 0xc0c000, 0x0000c0, 0xc000c0, 0x00c0c0, 0xc0c0c0, 0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff];
+const sessionColours = [
+  0xc00000, 0x00c000, 0xc0c000, 0x0000c0, 0xc000c0, 0x00c0c0, 0xc0c0c0, 0x808080, 0xff0000, 0x00ff00, 0xffff00, 0x0000ff, 0xff00ff, 0x00ffff, 0xffffff,
+];
 
 describe("palettes", () => {
   it.each(["classic", "readable-blue"])("%s shows every game colour readably on black", (id) => {

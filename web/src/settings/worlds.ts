@@ -102,8 +102,7 @@ export type SessionConfig = ReturnType<typeof sessionConfig>;
 /** The commands that bring a live connection from `before` to `after`. */
 export function liveChanges(before: SessionConfig, after: SessionConfig): ("reconfigure" | "set_allow_gmcp" | "set_comm_in_main")[] {
   const changes: ("reconfigure" | "set_allow_gmcp" | "set_comm_in_main")[] = [];
-  if (before.charset !== after.charset || before.passwordPrompt !== after.passwordPrompt || before.localEcho !== after.localEcho)
-    changes.push("reconfigure");
+  if (before.charset !== after.charset || before.passwordPrompt !== after.passwordPrompt || before.localEcho !== after.localEcho) changes.push("reconfigure");
   if (before.allowGmcp !== after.allowGmcp) changes.push("set_allow_gmcp");
   if (before.commInMain !== after.commInMain) changes.push("set_comm_in_main");
   return changes;

@@ -21,8 +21,7 @@ export function Dialog(props: { title: string; onClose: () => void; children: Co
       onCancel={(event) => {
         event.preventDefault();
         props.onClose();
-      }}
-    >
+      }}>
       <header class="dialog-header">
         <h2 id={titleId}>{props.title}</h2>
         <button type="button" class="close" aria-label="Close" onClick={props.onClose}>

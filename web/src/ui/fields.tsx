@@ -77,7 +77,7 @@ export function NumberField(props: {
         aria-invalid={props.problem ? true : undefined}
         aria-describedby={props.problem ? `${id}-note` : undefined}
         onInput={(event) => {
-          const value = (event.currentTarget as HTMLInputElement).valueAsNumber;
+          const value = event.currentTarget.valueAsNumber;
           if (Number.isFinite(value)) props.onChange(value);
         }}
       />
@@ -94,7 +94,7 @@ export function Checkbox(props: { label: string; checked: boolean; onChange: (ch
         id={props.id}
         checked={props.checked}
         disabled={props.disabled}
-        onChange={(event) => props.onChange((event.currentTarget as HTMLInputElement).checked)}
+        onChange={(event) => props.onChange(event.currentTarget.checked)}
       />{" "}
       {props.label}
     </label>
@@ -113,7 +113,7 @@ export function Select<T extends string>(props: {
   return (
     <div class="field">
       <label for={id}>{props.label}</label>
-      <select id={id} value={props.value} onChange={(event) => props.onChange((event.currentTarget as HTMLSelectElement).value as T)}>
+      <select id={id} value={props.value} onChange={(event) => props.onChange(event.currentTarget.value as T)}>
         {props.options.map((option) => (
           <option key={option.value} value={option.value}>
             {option.label}

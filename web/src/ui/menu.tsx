@@ -51,15 +51,7 @@ export function MenuButton({ label, entries, id, title }: { label: string; entri
 
   return (
     <div class="menu">
-      <button
-        type="button"
-        ref={button}
-        id={id}
-        title={title}
-        aria-haspopup="menu"
-        aria-expanded={open}
-        onClick={() => setOpen(!open)}
-      >
+      <button type="button" ref={button} id={id} title={title} aria-haspopup="menu" aria-expanded={open} onClick={() => setOpen(!open)}>
         {label}
       </button>
       {open && (
@@ -85,9 +77,10 @@ export function MenuButton({ label, entries, id, title }: { label: string; entri
                     close();
                     entry.onSelect();
                   }
-                }}
-              >
-                <span class="menu-check" aria-hidden="true">{entry.checked ? "✓" : ""}</span>
+                }}>
+                <span class="menu-check" aria-hidden="true">
+                  {entry.checked ? "✓" : ""}
+                </span>
                 <span class="menu-label">{entry.label}</span>
                 {entry.shortcut && <kbd class="menu-shortcut">{entry.shortcut}</kbd>}
               </li>

@@ -7,7 +7,10 @@ const folded = new Map<string, string>();
 function foldChar(char: string): string {
   let result = folded.get(char);
   if (result === undefined) {
-    const plain = char.normalize("NFD").replace(/\p{M}+/gu, "").toLowerCase();
+    const plain = char
+      .normalize("NFD")
+      .replace(/\p{M}+/gu, "")
+      .toLowerCase();
     // A letter that folds to more or fewer units ("İ" lower-cases to two) stays as it is, in lower case where that keeps its length.
     const lower = char.toLowerCase();
     result = plain.length === char.length ? plain : lower.length === char.length ? lower : char;
@@ -18,7 +21,7 @@ function foldChar(char: string): string {
 
 export function foldText(text: string): string {
   // Most game text is ASCII: it only needs lower case.
-  if (!/[^\x00-\x7f]/.test(text)) return text.toLowerCase();
+  if (!/[\u0080-\uffff]/.test(text)) return text.toLowerCase();
   let out = "";
   for (const char of text) out += foldChar(char);
   return out;

@@ -7,7 +7,7 @@ function checker(answers: Record<string, () => unknown>) {
   const bridge = {
     invoke: async (cmd: string) => {
       calls.push(cmd);
-      return answers[cmd]!();
+      return answers[cmd]();
     },
   } as unknown as QuorathBridge;
   return { updates: new UpdateChecker(bridge), calls };
@@ -16,8 +16,14 @@ function checker(answers: Record<string, () => unknown>) {
 describe("update answers", () => {
   it.each([
     [null, null],
-    [{ version: "0.2.0", notes: "Mapa novo" }, { version: "0.2.0", notes: "Mapa novo" }],
-    [{ version: "0.2.0", notes: null }, { version: "0.2.0", notes: null }],
+    [
+      { version: "0.2.0", notes: "Mapa novo" },
+      { version: "0.2.0", notes: "Mapa novo" },
+    ],
+    [
+      { version: "0.2.0", notes: null },
+      { version: "0.2.0", notes: null },
+    ],
     [{ version: "0.2.0" }, { version: "0.2.0", notes: null }],
     [{ notes: "x" }, undefined],
     ["0.2.0", undefined],

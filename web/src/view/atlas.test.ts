@@ -29,7 +29,10 @@ describe("glyph atlas", () => {
     atlas.mask(0, 0x61); // asked for already: not wanted again
     expect(atlas.hasWanted).toBe(false);
     expect(await pending).toBe(true);
-    expect(requests).toEqual([[0, "abc"], [1, "a"]]);
+    expect(requests).toEqual([
+      [0, "abc"],
+      [1, "a"],
+    ]);
     expect(atlas.mask(0, 0x62).length).toBe(16);
     await atlas.flush();
     expect(requests.length).toBe(2);
@@ -74,11 +77,57 @@ describe("glyph atlas", () => {
 describe("placing a glyph in its cell", () => {
   const rows = (mask: Uint8Array) => [0, 1, 2, 3].map((y) => [...mask.slice(y * 4, y * 4 + 4)]);
   it.each<{ name: string; glyph: GlyphBitmap; embolden?: boolean; expected: number[][] }>([
-    { name: "at its offsets from the baseline", glyph: glyph(65), expected: [[0, 255, 0, 0], [0, 0, 255, 0], [0, 0, 0, 0], [0, 0, 0, 0]] },
-    { name: "a glyph that hangs below the baseline", glyph: glyph(65, { top: 1 }), expected: [[0, 0, 0, 0], [0, 0, 0, 0], [0, 255, 0, 0], [0, 0, 255, 0]] },
-    { name: "cut at the cell's edges", glyph: glyph(65, { left: -1, top: 4 }), expected: [[255, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]] },
-    { name: "three channels become their mean", glyph: glyph(65, { width: 1, height: 1, left: 0, top: 3, channels: 3, coverage: [30, 60, 90] }), expected: [[60, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0], [0, 0, 0, 0]] },
-    { name: "synthetic bold widens each stroke", glyph: glyph(65), embolden: true, expected: [[0, 255, 255, 0], [0, 0, 255, 255], [0, 0, 0, 0], [0, 0, 0, 0]] },
+    {
+      name: "at its offsets from the baseline",
+      glyph: glyph(65),
+      expected: [
+        [0, 255, 0, 0],
+        [0, 0, 255, 0],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+      ],
+    },
+    {
+      name: "a glyph that hangs below the baseline",
+      glyph: glyph(65, { top: 1 }),
+      expected: [
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+        [0, 255, 0, 0],
+        [0, 0, 255, 0],
+      ],
+    },
+    {
+      name: "cut at the cell's edges",
+      glyph: glyph(65, { left: -1, top: 4 }),
+      expected: [
+        [255, 0, 0, 0],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+      ],
+    },
+    {
+      name: "three channels become their mean",
+      glyph: glyph(65, { width: 1, height: 1, left: 0, top: 3, channels: 3, coverage: [30, 60, 90] }),
+      expected: [
+        [60, 0, 0, 0],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+      ],
+    },
+    {
+      name: "synthetic bold widens each stroke",
+      glyph: glyph(65),
+      embolden: true,
+      expected: [
+        [0, 255, 255, 0],
+        [0, 0, 255, 255],
+        [0, 0, 0, 0],
+        [0, 0, 0, 0],
+      ],
+    },
   ])("$name", ({ glyph: g, embolden, expected }) => {
     expect(rows(placeInCell(g, CELL, embolden ?? false))).toEqual(expected);
   });

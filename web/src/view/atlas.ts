@@ -124,9 +124,7 @@ export function placeInCell(glyph: GlyphBitmap, cell: Cell, embolden: boolean): 
       const cx = x0 + x;
       if (cx < 0 || cx >= cell.width) continue;
       const at = (y * glyph.width + x) * channels;
-      const value = channels === 3
-        ? Math.round((glyph.coverage[at] + glyph.coverage[at + 1] + glyph.coverage[at + 2]) / 3)
-        : glyph.coverage[at];
+      const value = channels === 3 ? Math.round((glyph.coverage[at] + glyph.coverage[at + 1] + glyph.coverage[at + 2]) / 3) : glyph.coverage[at];
       mask[cy * cell.width + cx] = value;
     }
   }

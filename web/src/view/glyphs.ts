@@ -1,6 +1,7 @@
 // The native glyph service as the page sees it: font families, cell metrics, glyph bitmaps.
 
 import type { QuorathBridge } from "../bridge";
+import { arrayOf, expectShape, isBoolean, isNumber, isString, optional, shape } from "../checked";
 
 export type Antialias = "off" | "gray" | "lcd";
 
@@ -52,11 +53,37 @@ export interface GlyphSource {
   rasterize(spec: FontSpec, chars: string): Promise<GlyphBitmap[]>;
 }
 
+const isFontFamily = shape<FontFamily>({ name: isString, monospace: isBoolean, sizes: optional(arrayOf(isNumber)) });
+
+const isFontMetrics = shape<FontMetrics>({
+  family: isString,
+  ascent: isNumber,
+  descent: isNumber,
+  lineHeight: isNumber,
+  cellWidth: isNumber,
+  monospace: isBoolean,
+  raster: isBoolean,
+  syntheticBold: isBoolean,
+  underlinePosition: isNumber,
+  underlineThickness: isNumber,
+});
+
+const isGlyphBitmap = shape<GlyphBitmap>({
+  ch: isNumber,
+  width: isNumber,
+  height: isNumber,
+  left: isNumber,
+  top: isNumber,
+  advance: isNumber,
+  channels: isNumber,
+  coverage: arrayOf(isNumber),
+});
+
 export function bridgeGlyphs(bridge: QuorathBridge): GlyphSource {
   return {
-    families: async () => (await bridge.invoke("font_families")) as FontFamily[],
-    metrics: async (spec) => (await bridge.invoke("font_metrics", { spec })) as FontMetrics,
-    rasterize: async (spec, chars) => (await bridge.invoke("rasterize", { spec, chars })) as GlyphBitmap[],
+    families: async () => expectShape(await bridge.invoke("font_families"), arrayOf(isFontFamily), "the font families"),
+    metrics: async (spec) => expectShape(await bridge.invoke("font_metrics", { spec }), isFontMetrics, "a font's metrics"),
+    rasterize: async (spec, chars) => expectShape(await bridge.invoke("rasterize", { spec, chars }), arrayOf(isGlyphBitmap), "glyph bitmaps"),
   };
 }
 

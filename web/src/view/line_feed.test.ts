@@ -58,12 +58,55 @@ describe("main stream into lines", () => {
 
 describe("restyle", () => {
   it.each<{ name: string; start: number; end: number; runs: StyledLine["runs"] }>([
-    { name: "the middle of one run", start: 1, end: 2, runs: [{ start: 0, style: {} }, { start: 1, style: { bold: true } }, { start: 2, style: {} }, { start: 3, style: { fg: 1 } }] },
-    { name: "across two runs", start: 1, end: 5, runs: [{ start: 0, style: {} }, { start: 1, style: { bold: true } }, { start: 3, style: { fg: 1, bold: true } }, { start: 5, style: { fg: 1 } }] },
-    { name: "the whole line", start: 0, end: 99, runs: [{ start: 0, style: { bold: true } }, { start: 3, style: { fg: 1, bold: true } }] },
-    { name: "an empty range changes nothing", start: 3, end: 3, runs: [{ start: 0, style: {} }, { start: 3, style: { fg: 1 } }] },
+    {
+      name: "the middle of one run",
+      start: 1,
+      end: 2,
+      runs: [
+        { start: 0, style: {} },
+        { start: 1, style: { bold: true } },
+        { start: 2, style: {} },
+        { start: 3, style: { fg: 1 } },
+      ],
+    },
+    {
+      name: "across two runs",
+      start: 1,
+      end: 5,
+      runs: [
+        { start: 0, style: {} },
+        { start: 1, style: { bold: true } },
+        { start: 3, style: { fg: 1, bold: true } },
+        { start: 5, style: { fg: 1 } },
+      ],
+    },
+    {
+      name: "the whole line",
+      start: 0,
+      end: 99,
+      runs: [
+        { start: 0, style: { bold: true } },
+        { start: 3, style: { fg: 1, bold: true } },
+      ],
+    },
+    {
+      name: "an empty range changes nothing",
+      start: 3,
+      end: 3,
+      runs: [
+        { start: 0, style: {} },
+        { start: 3, style: { fg: 1 } },
+      ],
+    },
   ])("$name", ({ start, end, runs }) => {
-    const line: StyledLine = { text: "abcdef", runs: [{ start: 0, style: {} }, { start: 3, style: { fg: 1 } }], source: "game" };
+    const line: StyledLine = {
+      text: "abcdef",
+      runs: [
+        { start: 0, style: {} },
+        { start: 3, style: { fg: 1 } },
+      ],
+      source: "game",
+    };
     restyle(line, start, end, (s) => ({ ...s, bold: true }));
     expect(line.runs).toEqual(runs);
   });
@@ -74,7 +117,15 @@ describe("recolour", () => {
   const green = Object.freeze({ fg: 0x00ff00 });
   // The session's styles are shared and frozen.
   const plain = Object.freeze({});
-  const lineOf = (): StyledLine => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 3, style: plain }, { start: 6, style: green }], source: "game" });
+  const lineOf = (): StyledLine => ({
+    text: "abcdefgh",
+    runs: [
+      { start: 0, style: bold },
+      { start: 3, style: plain },
+      { start: 6, style: green },
+    ],
+    source: "game",
+  });
   const paint = (start: number, end: number, fg: number | null, bg: number | null = null): Recolour => ({ start, end, fg, bg });
   // What the page did before: a restyle for each paint in turn, on copies of the styles.
   const oneByOne = (paints: Recolour[]) => {

@@ -68,9 +68,9 @@ export function pixelOf(rgb: number): number {
 function mix(bg: number, fg: number, alpha: number): number {
   if (alpha === 0) return bg;
   if (alpha === 255) return fg;
-  const r = (bg & 0xff) + ((((fg & 0xff) - (bg & 0xff)) * alpha) / 255) | 0;
-  const g = ((bg >> 8) & 0xff) + (((((fg >> 8) & 0xff) - ((bg >> 8) & 0xff)) * alpha) / 255) | 0;
-  const b = ((bg >> 16) & 0xff) + (((((fg >> 16) & 0xff) - ((bg >> 16) & 0xff)) * alpha) / 255) | 0;
+  const r = ((bg & 0xff) + (((fg & 0xff) - (bg & 0xff)) * alpha) / 255) | 0;
+  const g = (((bg >> 8) & 0xff) + ((((fg >> 8) & 0xff) - ((bg >> 8) & 0xff)) * alpha) / 255) | 0;
+  const b = (((bg >> 16) & 0xff) + ((((fg >> 16) & 0xff) - ((bg >> 16) & 0xff)) * alpha) / 255) | 0;
   return (0xff000000 | (b << 16) | (g << 8) | r) >>> 0;
 }
 
@@ -125,7 +125,7 @@ export function paintRow(
     runEnd = runIndex + 2 < styles.length ? styles[runIndex + 2] : Infinity;
   }
   let x = left;
-  for (let at = row.start; at < row.end && x + cw <= stride; ) {
+  for (let at = row.start; at < row.end && x + cw <= stride;) {
     if (at >= runEnd && typeof styles !== "number") {
       while (runIndex + 2 < styles.length && styles[runIndex + 2] <= at) runIndex += 2;
       styleId = styles[runIndex + 1];
@@ -134,7 +134,8 @@ export function paintRow(
     const code = text.codePointAt(at) ?? 32;
     const step = code > 0xffff ? 2 : 1;
     const style = table.get(styleId);
-    let { fg, bg } = colours(style, palette, shown);
+    const { fg, bg: styleBg } = colours(style, palette, shown);
+    let bg = styleBg;
     let link = false;
     for (const mark of marks) {
       if (at < mark.start || at >= mark.end) continue;

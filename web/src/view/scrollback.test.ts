@@ -49,19 +49,41 @@ describe("line records", () => {
   const table = new StyleTable();
   const red = { fg: 0xff0000 };
   it.each<{ name: string; line: StyledLine; single: boolean; at: [number, object][] }>([
-    { name: "unstyled", line: { text: "abc", runs: [], source: "game" }, single: true, at: [[0, {}], [2, {}]] },
+    {
+      name: "unstyled",
+      line: { text: "abc", runs: [], source: "game" },
+      single: true,
+      at: [
+        [0, {}],
+        [2, {}],
+      ],
+    },
     { name: "one style", line: { text: "abc", runs: [{ start: 0, style: red }], source: "game" }, single: true, at: [[1, red]] },
     {
       name: "two runs",
-      line: { text: "abcd", runs: [{ start: 0, style: {} }, { start: 2, style: red }], source: "game" },
+      line: {
+        text: "abcd",
+        runs: [
+          { start: 0, style: {} },
+          { start: 2, style: red },
+        ],
+        source: "game",
+      },
       single: false,
-      at: [[1, {}], [2, red], [3, red]],
+      at: [
+        [1, {}],
+        [2, red],
+        [3, red],
+      ],
     },
     {
       name: "a run that does not start at 0",
       line: { text: "abcd", runs: [{ start: 3, style: red }], source: "game" },
       single: false,
-      at: [[0, {}], [3, red]],
+      at: [
+        [0, {}],
+        [3, red],
+      ],
     },
   ])("$name", ({ line, single, at }) => {
     const rec = toRecord(line, table);
@@ -74,10 +96,42 @@ describe("line records", () => {
     const green = Object.freeze({ fg: 0x00ff00 });
     const plain = Object.freeze({});
     const lines: [string, () => StyledLine][] = [
-      ["three runs", () => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 3, style: plain }, { start: 6, style: green }], source: "game" })],
-      ["runs from past the start, one past the end", () => ({ text: "abcdefgh", runs: [{ start: 2, style: green }, { start: 5, style: bold }, { start: 9, style: green }], source: "game" })],
+      [
+        "three runs",
+        () => ({
+          text: "abcdefgh",
+          runs: [
+            { start: 0, style: bold },
+            { start: 3, style: plain },
+            { start: 6, style: green },
+          ],
+          source: "game",
+        }),
+      ],
+      [
+        "runs from past the start, one past the end",
+        () => ({
+          text: "abcdefgh",
+          runs: [
+            { start: 2, style: green },
+            { start: 5, style: bold },
+            { start: 9, style: green },
+          ],
+          source: "game",
+        }),
+      ],
       ["no runs", () => ({ text: "abcdefgh", runs: [], source: "game" })],
-      ["two runs at one place", () => ({ text: "abcdefgh", runs: [{ start: 0, style: bold }, { start: 0, style: green }], source: "game" })],
+      [
+        "two runs at one place",
+        () => ({
+          text: "abcdefgh",
+          runs: [
+            { start: 0, style: bold },
+            { start: 0, style: green },
+          ],
+          source: "game",
+        }),
+      ],
     ];
     const paint = (start: number, end: number, fg: number | null, bg: number | null = null): Recolour => ({ start, end, fg, bg });
     const paintings: [string, Recolour[]][] = [

@@ -42,7 +42,7 @@ function paintedRecord(line: StyledLine, paints: readonly Recolour[], table: Sty
   let style: TextStyle = PLAIN;
   let next = 0;
   let lastId = -1;
-  for (let at = 0; at < length; ) {
+  for (let at = 0; at < length;) {
     while (next < runs.length && runs[next].start <= at) style = runs[next++].style;
     let piece = style;
     // The piece ends at the next run or the next edge of a paint, whichever comes first.
@@ -95,7 +95,7 @@ export class Scrollback {
     private readonly mostBytes = SCROLLBACK_BYTES,
   ) {
     this.capacityValue = Math.max(1, Math.floor(capacityValue));
-    this.lines = new Array(Math.min(this.capacityValue, 1024));
+    this.lines = new Array<LineRecord | undefined>(Math.min(this.capacityValue, 1024));
   }
 
   /** What the kept lines hold, as `recordBytes` counts it. */
@@ -162,7 +162,7 @@ export class Scrollback {
   private grow(): void {
     // The ring grows by doubling until it reaches its capacity; only then does it wrap.
     const size = Math.min(this.capacityValue, this.lines.length * 2);
-    const next: (LineRecord | undefined)[] = new Array(size);
+    const next = new Array<LineRecord | undefined>(size);
     for (let i = 0; i < this.count; i++) next[i] = this.lines[(this.head + i) % this.lines.length];
     this.lines = next;
     this.head = 0;

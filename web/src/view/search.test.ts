@@ -12,9 +12,23 @@ const LINES = ["Um Orc chega.", "O orc ataca voce!", "Voce foge.", "Nada aqui.",
 
 describe("matches in a line", () => {
   it.each<[string, string, [number, number][]]>([
-    ["orc orc", "orc", [[0, 3], [4, 7]]],
+    [
+      "orc orc",
+      "orc",
+      [
+        [0, 3],
+        [4, 7],
+      ],
+    ],
     ["Orc", "oRC", [[0, 3]]],
-    ["aaaa", "aa", [[0, 2], [2, 4]]],
+    [
+      "aaaa",
+      "aa",
+      [
+        [0, 2],
+        [2, 4],
+      ],
+    ],
     ["abc", "", []],
     ["abc", "x", []],
   ])("%j for %j", (text, query, ranges) => {
@@ -43,7 +57,12 @@ describe("stepping through the scrollback", () => {
     expect(countMatchingLines(big, "dragon")).toBe(1);
   });
 
-  it.each<[string, number]>([["orc", 3], ["voce", 2], ["zzz", 0], ["", 0]])("%j is in %i lines", (query, count) => {
+  it.each<[string, number]>([
+    ["orc", 3],
+    ["voce", 2],
+    ["zzz", 0],
+    ["", 0],
+  ])("%j is in %i lines", (query, count) => {
     expect(countMatchingLines(lines, query)).toBe(count);
   });
 

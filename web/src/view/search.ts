@@ -15,8 +15,7 @@ export function matchesIn(text: string, query: string, line: number, exact = fal
   if (query === "") return [];
   const [haystack, needle] = exact ? [text, query] : [foldText(text), foldText(query)];
   const found: Match[] = [];
-  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length))
-    found.push({ line, start: at, end: at + needle.length });
+  for (let at = haystack.indexOf(needle); at >= 0; at = haystack.indexOf(needle, at + needle.length)) found.push({ line, start: at, end: at + needle.length });
   return found;
 }
 

@@ -15,8 +15,8 @@ export interface SearchAnswer {
 }
 
 export interface SearchBarProps {
-  find(query: string, direction: "older" | "newer", exact: boolean): SearchAnswer;
-  close(): void;
+  find: (query: string, direction: "older" | "newer", exact: boolean) => SearchAnswer;
+  close: () => void;
 }
 
 export function SearchBar({ find, close }: SearchBarProps) {
@@ -29,8 +29,7 @@ export function SearchBar({ find, close }: SearchBarProps) {
   const step = (direction: "older" | "newer") => {
     if (query !== "") setAnswer(find(query, direction, exact));
   };
-  const summary =
-    answer === null ? "" : answer.found === null ? "not found" : `${answer.lines} ${answer.lines === 1 ? "line" : "lines"} match`;
+  const summary = answer === null ? "" : answer.found === null ? "not found" : `${answer.lines} ${answer.lines === 1 ? "line" : "lines"} match`;
 
   return (
     <form
@@ -39,8 +38,7 @@ export function SearchBar({ find, close }: SearchBarProps) {
       onSubmit={(event) => {
         event.preventDefault();
         step("older");
-      }}
-    >
+      }}>
       <input
         ref={field}
         type="search"
@@ -76,11 +74,19 @@ export function SearchBar({ find, close }: SearchBarProps) {
         />
         Exact
       </label>
-      <button type="submit" aria-label="Previous match (older)">▲</button>
-      <button type="button" aria-label="Next match (newer)" onClick={() => step("newer")}>▼</button>
-      <span class="search-summary" role="status" aria-live="polite">{summary}</span>
+      <button type="submit" aria-label="Previous match (older)">
+        ▲
+      </button>
+      <button type="button" aria-label="Next match (newer)" onClick={() => step("newer")}>
+        ▼
+      </button>
+      <span class="search-summary" role="status" aria-live="polite">
+        {summary}
+      </span>
       {answer?.found != null && <span class="sr-only">{answer.found}</span>}
-      <button type="button" aria-label="Close the search" onClick={close}>×</button>
+      <button type="button" aria-label="Close the search" onClick={close}>
+        ×
+      </button>
     </form>
   );
 }

@@ -20,9 +20,33 @@ function setup() {
 
 describe("slices within a frame's budget", () => {
   it.each<{ name: string; jobs: [string, number, number][]; budget: number; frames: string[][] }>([
-    { name: "small jobs share one frame", jobs: [["a", 1, 1], ["b", 2, 1]], budget: 6, frames: [["a1", "b1", "b2"]] },
-    { name: "a long job goes on in the next frame", jobs: [["a", 4, 2]], budget: 4, frames: [["a1", "a2"], ["a3", "a4"]] },
-    { name: "order is kept across frames", jobs: [["a", 2, 3], ["b", 1, 1]], budget: 3, frames: [["a1"], ["a2"], ["b1"]] },
+    {
+      name: "small jobs share one frame",
+      jobs: [
+        ["a", 1, 1],
+        ["b", 2, 1],
+      ],
+      budget: 6,
+      frames: [["a1", "b1", "b2"]],
+    },
+    {
+      name: "a long job goes on in the next frame",
+      jobs: [["a", 4, 2]],
+      budget: 4,
+      frames: [
+        ["a1", "a2"],
+        ["a3", "a4"],
+      ],
+    },
+    {
+      name: "order is kept across frames",
+      jobs: [
+        ["a", 2, 3],
+        ["b", 1, 1],
+      ],
+      budget: 3,
+      frames: [["a1"], ["a2"], ["b1"]],
+    },
     { name: "a slice over the budget still runs alone", jobs: [["a", 2, 10]], budget: 6, frames: [["a1"], ["a2"]] },
     { name: "nothing queued runs nothing", jobs: [], budget: 6, frames: [[]] },
   ])("$name", ({ jobs, budget, frames }) => {

@@ -147,7 +147,7 @@ export function recoloured(style: TextStyle, fg: number | null, bg: number | nul
     made = { ...style, ...(fg !== null && { fg }), ...(bg !== null && { bg }) };
     if (!frozen) return made;
     Object.freeze(made);
-    if (!known) recolours.set(style, (known = new Map()));
+    if (!known) recolours.set(style, (known = new Map<number, TextStyle>()));
     known.set(key, made);
   }
   recentStyles[recentNext] = style;

@@ -44,14 +44,50 @@ describe("following and the split view", () => {
   it.each<{ name: string; lines: number; steps: Step[]; anchor: Position | null; below: number }>([
     { name: "follows until scrolled", lines: 100, steps: [], anchor: null, below: 0 },
     { name: "page up splits a page above the end", lines: 100, steps: [["scroll", "pageUp"]], anchor: at(87), below: 12 },
-    { name: "two pages up", lines: 100, steps: [["scroll", "pageUp"], ["scroll", "pageUp"]], anchor: at(75), below: 24 },
-    { name: "page down back to the end follows again", lines: 100, steps: [["scroll", "pageUp"], ["scroll", "pageDown"]], anchor: null, below: 0 },
-    { name: "End follows", lines: 100, steps: [["scroll", "pageUp"], ["scroll", "bottom"]], anchor: null, below: 0 },
+    {
+      name: "two pages up",
+      lines: 100,
+      steps: [
+        ["scroll", "pageUp"],
+        ["scroll", "pageUp"],
+      ],
+      anchor: at(75),
+      below: 24,
+    },
+    {
+      name: "page down back to the end follows again",
+      lines: 100,
+      steps: [
+        ["scroll", "pageUp"],
+        ["scroll", "pageDown"],
+      ],
+      anchor: null,
+      below: 0,
+    },
+    {
+      name: "End follows",
+      lines: 100,
+      steps: [
+        ["scroll", "pageUp"],
+        ["scroll", "bottom"],
+      ],
+      anchor: null,
+      below: 0,
+    },
     { name: "a line up", lines: 100, steps: [["scroll", "lineUp"]], anchor: at(98), below: 1 },
     { name: "Home shows the first page", lines: 100, steps: [["scroll", "top"]], anchor: at(12), below: 87 },
     { name: "cannot scroll above the first line", lines: 100, steps: [["wheelUp", 500]], anchor: at(12), below: 87 },
     { name: "nothing to scroll when all fits", lines: 10, steps: [["scroll", "pageUp"]], anchor: null, below: 0 },
-    { name: "wheel down past the end follows", lines: 100, steps: [["wheelUp", 6], ["wheelDown", 9]], anchor: null, below: 0 },
+    {
+      name: "wheel down past the end follows",
+      lines: 100,
+      steps: [
+        ["wheelUp", 6],
+        ["wheelDown", 9],
+      ],
+      anchor: null,
+      below: 0,
+    },
   ])("$name", ({ lines, steps, anchor, below }) => {
     const viewport = new Viewport();
     const rows = source(0, lines);

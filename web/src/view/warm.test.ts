@@ -37,10 +37,41 @@ describe("warming the view for the first flood", () => {
   });
 
   it.each<{ name: string; before: [Variant, string][]; asked: [Variant, string][] }>([
-    { name: "a new atlas", before: [], asked: [[0, ASCII + LATIN1], [1, ASCII + LATIN1]] },
-    { name: "an atlas with the ASCII characters", before: [[0, ASCII]], asked: [[0, LATIN1], [1, ASCII + LATIN1]] },
-    { name: "an atlas with regular and bold", before: [[0, ASCII + LATIN1], [1, ASCII + LATIN1]], asked: [] },
-    { name: "an atlas with a few characters of each", before: [[0, "ab"], [1, "é"]], asked: [[0, ASCII.replace("a", "").replace("b", "") + LATIN1], [1, ASCII + LATIN1.replace("é", "")]] },
+    {
+      name: "a new atlas",
+      before: [],
+      asked: [
+        [0, ASCII + LATIN1],
+        [1, ASCII + LATIN1],
+      ],
+    },
+    {
+      name: "an atlas with the ASCII characters",
+      before: [[0, ASCII]],
+      asked: [
+        [0, LATIN1],
+        [1, ASCII + LATIN1],
+      ],
+    },
+    {
+      name: "an atlas with regular and bold",
+      before: [
+        [0, ASCII + LATIN1],
+        [1, ASCII + LATIN1],
+      ],
+      asked: [],
+    },
+    {
+      name: "an atlas with a few characters of each",
+      before: [
+        [0, "ab"],
+        [1, "é"],
+      ],
+      asked: [
+        [0, ASCII.replace("a", "").replace("b", "") + LATIN1],
+        [1, ASCII + LATIN1.replace("é", "")],
+      ],
+    },
   ])("asks in one batch, a request per variant, only for what is missing: $name", async ({ before, asked }) => {
     const { requests, load } = loader();
     const atlas = new GlyphAtlas(CELL, load);
@@ -66,7 +97,10 @@ describe("warming the view for the first flood", () => {
     rows.forEach((record, index) => {
       const styles = record.styles as Uint32Array;
       for (let i = 1; i < styles.length; i += 2) used.add(styles[i]);
-      paintRow(frame, { top: index * 4, record, start: 0, end: record.text.length, marks: [] }, 0, atlas, table, DEFAULT_PALETTE, { underlinePosition: 1, underlineThickness: 1 });
+      paintRow(frame, { top: index * 4, record, start: 0, end: record.text.length, marks: [] }, 0, atlas, table, DEFAULT_PALETTE, {
+        underlinePosition: 1,
+        underlineThickness: 1,
+      });
     });
     expect(atlas.hasWanted).toBe(false);
     expect([...used].map((id) => table.get(id).bold ?? false)).toContain(true);

@@ -8,7 +8,7 @@ export function wrapLine(text: string, cols: number): number[] {
   let rowStart = 0;
   let cells = 0;
   let lastBreak = -1; // offset just after the last blank in the current row
-  for (let at = 0; at < text.length; ) {
+  for (let at = 0; at < text.length;) {
     const code = text.charCodeAt(at);
     const width = code >= 0xd800 && code <= 0xdbff && at + 1 < text.length ? 2 : 1;
     if (cells === cols) {

@@ -51,7 +51,12 @@ export function ConnectBar(props: ConnectBarProps) {
   const edit = (change: (w: World) => void) => {
     if (world) store.update((draft) => changeWorld(draft, world.id, change));
   };
-  const problems = world ? worldProblems(world, settings.worlds.list.filter((w) => w.id !== world.id)) : {};
+  const problems = world
+    ? worldProblems(
+        world,
+        settings.worlds.list.filter((w) => w.id !== world.id),
+      )
+    : {};
   if (portDraft !== null) problems.port = "a port is a number from 1 to 65535";
   const firstProblem = problems.host ?? problems.port ?? problems.name;
   // A problem reported at Connect goes from the status line once the fields are mended.
@@ -111,10 +116,9 @@ export function ConnectBar(props: ConnectBarProps) {
           value={world?.id ?? ""}
           disabled={props.active}
           onChange={(event) => {
-            const id = (event.currentTarget as HTMLSelectElement).value;
+            const id = event.currentTarget.value;
             store.update((draft) => void (draft.worlds.selected = id));
-          }}
-        >
+          }}>
           {settings.worlds.list.map((w) => (
             <option key={w.id} value={w.id}>
               {w.name}
@@ -122,7 +126,11 @@ export function ConnectBar(props: ConnectBarProps) {
           ))}
         </select>
       </label>
-      <button type="button" id="new-world" disabled={props.active} onClick={() => {
+      <button
+        type="button"
+        id="new-world"
+        disabled={props.active}
+        onClick={() => {
           store.update((draft) => void addWorld(draft, world));
           setNaming(true);
         }}>
@@ -137,42 +145,75 @@ export function ConnectBar(props: ConnectBarProps) {
             void setWorldPassword(bridge, world.id, null).catch(() => undefined);
             store.update((draft) => removeWorld(draft, world.id));
           }
-        }}
-      >
+        }}>
         Delete
       </button>
       {world && (
         <>
           <label>
             Name{" "}
-            <input id="world-name" ref={nameField} size={10} value={world.name} disabled={props.active} aria-invalid={problems.name ? true : undefined}
-              title={problems.name} onInput={(e) => edit((w) => void (w.name = (e.currentTarget as HTMLInputElement).value))} />
+            <input
+              id="world-name"
+              ref={nameField}
+              size={10}
+              value={world.name}
+              disabled={props.active}
+              aria-invalid={problems.name ? true : undefined}
+              title={problems.name}
+              onInput={(e) => edit((w) => void (w.name = e.currentTarget.value))}
+            />
           </label>
           <label>
             Host{" "}
-            <input id="host" size={13} required value={world.host} disabled={props.active} aria-invalid={problems.host ? true : undefined}
-              title={problems.host} onInput={(e) => edit((w) => void (w.host = (e.currentTarget as HTMLInputElement).value.trim()))} />
+            <input
+              id="host"
+              size={13}
+              required
+              value={world.host}
+              disabled={props.active}
+              aria-invalid={problems.host ? true : undefined}
+              title={problems.host}
+              onInput={(e) => edit((w) => void (w.host = e.currentTarget.value.trim()))}
+            />
           </label>
           <label>
             Port{" "}
-            <input id="port" type="number" min={1} max={65535} required value={portDraft ?? String(world.port)} disabled={props.active}
-              aria-invalid={problems.port ? true : undefined} title={problems.port}
+            <input
+              id="port"
+              type="number"
+              min={1}
+              max={65535}
+              required
+              value={portDraft ?? String(world.port)}
+              disabled={props.active}
+              aria-invalid={problems.port ? true : undefined}
+              title={problems.port}
               onInput={(e) => {
-                const text = (e.currentTarget as HTMLInputElement).value;
+                const text = e.currentTarget.value;
                 const port = portOf(text);
                 setPortDraft(port === null ? text : null);
                 if (port !== null) edit((w) => void (w.port = port));
-              }} />
+              }}
+            />
           </label>
           <label>
             Character{" "}
-            <input id="username" size={19} placeholder="for automatic login" value={world.character} disabled={props.active}
-              onInput={(e) => edit((w) => void (w.character = (e.currentTarget as HTMLInputElement).value.trim()))} />
+            <input
+              id="username"
+              size={19}
+              placeholder="for automatic login"
+              value={world.character}
+              disabled={props.active}
+              onInput={(e) => edit((w) => void (w.character = e.currentTarget.value.trim()))}
+            />
           </label>
           <label>
             Charset{" "}
-            <select id="charset" value={world.charset} disabled={props.active}
-              onChange={(e) => edit((w) => void (w.charset = (e.currentTarget as HTMLSelectElement).value as Charset))}>
+            <select
+              id="charset"
+              value={world.charset}
+              disabled={props.active}
+              onChange={(e) => edit((w) => void (w.charset = e.currentTarget.value as Charset))}>
               {CHARSETS.map((c) => (
                 <option key={c.value} value={c.value}>
                   {c.label}
@@ -189,14 +230,20 @@ export function ConnectBar(props: ConnectBarProps) {
             </button>
           ) : askPassword ? (
             <>
-              <input id="world-password" type="password" aria-label={`Password for ${world.name}`} value={password} autoFocus
-                onInput={(e) => setPassword((e.currentTarget as HTMLInputElement).value)}
+              <input
+                id="world-password"
+                type="password"
+                aria-label={`Password for ${world.name}`}
+                value={password}
+                autoFocus
+                onInput={(e) => setPassword(e.currentTarget.value)}
                 onKeyDown={(e) => {
                   if (e.key === "Enter") {
                     e.preventDefault();
                     void remember();
                   } else if (e.key === "Escape") setAskPassword(false);
-                }} />
+                }}
+              />
               <button type="button" id="store-password" disabled={password === ""} onClick={() => void remember()}>
                 Remember
               </button>

@@ -18,8 +18,7 @@ export class LiveSession {
     const changes = liveChanges(this.config, next);
     this.config = next;
     for (const change of changes) {
-      if (change === "reconfigure")
-        await this.bridge.invoke("reconfigure", { id: this.id, config: next, worldId: this.worldId, username: this.username });
+      if (change === "reconfigure") await this.bridge.invoke("reconfigure", { id: this.id, config: next, worldId: this.worldId, username: this.username });
       else if (change === "set_allow_gmcp") await this.bridge.invoke("set_allow_gmcp", { id: this.id, allowed: next.allowGmcp });
       else await this.bridge.invoke("set_comm_in_main", { id: this.id, enabled: next.commInMain });
     }

@@ -1,41 +1,39 @@
-// Starts the page's stored documents and its screens: the connection bar, settings, triggers and
-// aliases. The main page hands in how to connect, send and report; it gets back the stores and
-// the automation to run on its lines and typed commands.
+// The page's screens: the connection bar, settings, triggers and aliases, over the stored
+// documents the main window hands in, with its hooks to connect and to report.
 
 import "../ui/screens.css";
 import { render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 import { errorText, type QuorathBridge } from "../bridge";
 import { AutomationScreen } from "../automation/AutomationScreen";
-import { Automation } from "../automation/runtime";
-import { whenIdle } from "../view/frame";
-import { SoundPlayer } from "../automation/sound";
-import { AutomationStore } from "../automation/store";
+import type { SoundPlayer } from "../automation/sound";
+import type { AutomationStore } from "../automation/store";
 import { buildExport, importedAutomation, importedSettings, readExport } from "../export/export";
 import { SettingsScreen } from "../settings/SettingsScreen";
-import { SettingsStore } from "../settings/store";
+import type { SettingsStore } from "../settings/store";
 import { onShortcut, withShortcut } from "../ui/shortcuts";
 import { ConnectBar } from "./ConnectBar";
-import { LiveSession } from "./live_session";
-import { selectedWorld } from "../settings/world_selection";
-import { sessionConfig, type World } from "../settings/worlds";
+import type { World } from "../settings/worlds";
 
 export interface ScreenHooks {
-  /** Opens a connection to the world; answers its id, or rejects with the error text. */
-  connect(world: World, config: ReturnType<typeof sessionConfig>, username: string | null): Promise<number>;
-  disconnect(): void;
-  send(commands: string[]): void;
+  /** The player asked to connect to this world. */
+  connect: (world: World) => void;
+  disconnect: () => void;
   /** A status-line message; `topic` names what a problem is about, so that mending it can clear it. */
-  message(text: string, problem: boolean, topic?: string): void;
+  message: (text: string, problem: boolean, topic?: string) => void;
   /** The problem about `topic` is answered. */
-  clear(topic: string): void;
+  clear: (topic: string) => void;
+}
+
+/** What the screens need: the stored documents they edit and the sounds a trigger form tries. */
+export interface ScreenParts {
+  bridge: QuorathBridge;
+  settings: SettingsStore;
+  triggers: AutomationStore;
+  sounds: SoundPlayer;
 }
 
 export interface ClientScreens {
-  settings: SettingsStore;
-  triggers: AutomationStore;
-  automation: Automation;
-  sounds: SoundPlayer;
   /** The main page tells when its connection is under way (connecting or connected) and when not. */
   connectionActive(active: boolean): void;
   /** Opens a screen, as its button does. */
@@ -44,40 +42,12 @@ export interface ClientScreens {
 
 export type Screen = "settings" | "triggers" | "aliases";
 
-export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hooks: ScreenHooks): Promise<ClientScreens> {
-  const [settings, triggers] = await Promise.all([SettingsStore.open(bridge), AutomationStore.open(bridge)]);
-  const sounds = new SoundPlayer(bridge, (text) => hooks.message(text, true));
-  const automation = new Automation(triggers, settings, {
-    send: (commands) => hooks.send(commands.flatMap((c) => automation.expand(c))),
-    playSound: (path) => sounds.play(path),
-    beep: () => void bridge.invoke("system_beep").catch(() => undefined),
-  }, whenIdle);
-  let live: LiveSession | null = null;
+/** Draws the connection bar and the screen buttons into `bar`; the screens open over the page. */
+export function mountScreens(bar: HTMLElement, parts: ScreenParts, hooks: ScreenHooks): ClientScreens {
+  const { bridge, settings, triggers, sounds } = parts;
   let setActive: (active: boolean) => void = () => undefined;
   let openScreen: (screen: Screen) => void = () => undefined;
   for (const screen of ["settings", "triggers", "aliases"] as const) onShortcut(screen, () => openScreen(screen));
-
-  const connect = async (world: World) => {
-    const config = sessionConfig(world, settings.settings.input.localEcho);
-    const username = world.character === "" ? null : world.character;
-    automation.setWorld(world.id);
-    live = null;
-    try {
-      const id = await hooks.connect(world, config, username);
-      live = new LiveSession(bridge, id, world.id, username, config);
-    } catch {
-      // The main page reports a refused connection itself.
-    }
-  };
-
-  // Session settings changed in the settings screen reach the live connection.
-  settings.subscribe((current) => {
-    const world = selectedWorld(current);
-    if (!live || !world || world.id !== live.worldId) return;
-    live.apply(sessionConfig(world, current.input.localEcho)).catch((error: unknown) =>
-      hooks.message(`the connection did not take the new settings: ${errorText(error)}`, true),
-    );
-  });
 
   const exportAll = async () => {
     try {
@@ -130,8 +100,15 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
     }, []);
     return (
       <>
-        <ConnectBar store={settings} bridge={bridge} active={active} onConnect={(world) => void connect(world)}
-          onDisconnect={hooks.disconnect} onMessage={hooks.message} onClear={hooks.clear} />
+        <ConnectBar
+          store={settings}
+          bridge={bridge}
+          active={active}
+          onConnect={hooks.connect}
+          onDisconnect={hooks.disconnect}
+          onMessage={hooks.message}
+          onClear={hooks.clear}
+        />
         <div class="toolbar screens">
           <button type="button" id="open-settings" title={withShortcut("Settings", "settings")} onClick={() => setScreen("settings")}>
             Settings
@@ -153,17 +130,9 @@ export async function startScreens(bridge: QuorathBridge, bar: HTMLElement, hook
     );
   }
 
-  automation.setWorld(selectedWorld(settings.settings)?.id ?? null);
   render(<Screens />, bar);
   return {
-    settings,
-    triggers,
-    automation,
-    sounds,
-    connectionActive: (active) => {
-      if (!active) live = null;
-      setActive(active);
-    },
+    connectionActive: (active) => setActive(active),
     open: (screen) => openScreen(screen),
   };
 }
