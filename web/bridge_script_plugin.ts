@@ -23,8 +23,7 @@ export function bridgeScriptPlugin(entry: string): Plugin {
       const outputs = Array.isArray(output) ? output : [output];
       const chunks = outputs.flatMap((result) => ("output" in result ? result.output : []));
       const chunk = chunks.find((item) => item.type === "chunk");
-      if (!chunk || chunk.type !== "chunk" || chunks.length !== 1)
-        this.error("the bridge script must build into exactly one script");
+      if (!chunk || chunk.type !== "chunk" || chunks.length !== 1) this.error("the bridge script must build into exactly one script");
       this.emitFile({ type: "asset", fileName: BRIDGE_SCRIPT_FILE, source: chunk.code });
     },
   };

@@ -29,10 +29,7 @@ function usedByChatPage(id: string, getModuleInfo: (id: string) => ModuleInfo): 
 // the output folder into the program.
 export default defineConfig({
   base: "/",
-  plugins: [
-    iconPlugin(resolve(import.meta.dirname, "icons")),
-    bridgeScriptPlugin(resolve(import.meta.dirname, "src/native_bridge/script.ts")),
-  ],
+  plugins: [iconPlugin(resolve(import.meta.dirname, "icons")), bridgeScriptPlugin(resolve(import.meta.dirname, "src/native_bridge/script.ts"))],
   resolve: { alias: { "@page-font": pageFont } },
   build: {
     outDir: "dist",

@@ -28,14 +28,11 @@ declare global {
   }
 }
 
-export const MISSING_BRIDGE =
-  "This page runs inside Quorath Client: the native bridge is missing, so it cannot connect.";
+export const MISSING_BRIDGE = "This page runs inside Quorath Client: the native bridge is missing, so it cannot connect.";
 
 export function findBridge(): QuorathBridge | null {
   const bridge = window.quorath;
-  return bridge && typeof bridge.invoke === "function" && typeof bridge.channel === "function"
-    ? bridge
-    : null;
+  return bridge && typeof bridge.invoke === "function" && typeof bridge.channel === "function" ? bridge : null;
 }
 
 /** The text of a rejected call: the bridge rejects with the error text itself. */

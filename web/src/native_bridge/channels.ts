@@ -24,11 +24,7 @@ interface Channel {
 export type DeliveryHead = readonly [number] | readonly [number, number, number];
 
 function isThenable(value: unknown): value is PromiseLike<unknown> {
-  return (
-    (typeof value === "object" || typeof value === "function") &&
-    value !== null &&
-    typeof (value as { then?: unknown }).then === "function"
-  );
+  return (typeof value === "object" || typeof value === "function") && value !== null && typeof (value as { then?: unknown }).then === "function";
 }
 
 export class ChannelTable {
@@ -47,7 +43,7 @@ export class ChannelTable {
       pending: new Map(),
       ended: false,
     });
-    return "channel:" + id;
+    return "channel:" + String(id);
   }
 
   /** How many channels are open. */
@@ -75,13 +71,7 @@ export class ChannelTable {
     return null;
   }
 
-  private deliverOne(
-    entry: Channel,
-    id: number,
-    head: DeliveryHead,
-    text: string | undefined,
-    waits: PromiseLike<unknown>[],
-  ): void {
+  private deliverOne(entry: Channel, id: number, head: DeliveryHead, text: string | undefined, waits: PromiseLike<unknown>[]): void {
     if (head.length === 1) entry.ended = true;
     else entry.pending.set(head[1], text);
     while (entry.pending.has(entry.next)) {

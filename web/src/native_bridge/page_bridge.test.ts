@@ -42,10 +42,12 @@ describe("the messages a call posts", () => {
     { name: "a big integer", args: { n: 1n }, error: "Do not know how to serialize a BigInt" },
   ])("refuses $name with the reason as text, posting nothing", async ({ args }) => {
     const fake = fakeHandler();
-    const rejected = await makeBridge(fake.handler, "main").invoke("c", args).then(
-      () => "resolved",
-      (error: unknown) => error,
-    );
+    const rejected = await makeBridge(fake.handler, "main")
+      .invoke("c", args)
+      .then(
+        () => "resolved",
+        (error: unknown) => error,
+      );
     // The wording is the engine's own; what matters is a text, and nothing sent.
     expect(typeof rejected).toBe("string");
     expect(rejected).not.toBe("resolved");
@@ -58,11 +60,20 @@ describe("the answers", () => {
     { name: "a JSON value", reply: '{"ok":[1,"a"]}', invoke: [1, "a"], invokeBytes: "the answer of c is not raw bytes" },
     { name: "null", reply: '{"ok":null}', invoke: null, invokeBytes: "the answer of c is not raw bytes" },
     { name: "an error text", reply: '{"err":"no such world"}', invoke: "no such world", invokeBytes: "no such world" },
-    { name: "raw bytes", reply: '{"bytes":[82,73,70,70,0,255]}', invoke: new Uint8Array([82, 73, 70, 70, 0, 255]), invokeBytes: new Uint8Array([82, 73, 70, 70, 0, 255]) },
+    {
+      name: "raw bytes",
+      reply: '{"bytes":[82,73,70,70,0,255]}',
+      invoke: new Uint8Array([82, 73, 70, 70, 0, 255]),
+      invokeBytes: new Uint8Array([82, 73, 70, 70, 0, 255]),
+    },
     { name: "no raw bytes", reply: '{"bytes":[]}', invoke: new Uint8Array(), invokeBytes: new Uint8Array() },
   ])("$name", async ({ reply, invoke, invokeBytes }) => {
     const bridge = makeBridge(fakeHandler(reply).handler, "main");
-    const settle = (promise: Promise<unknown>) => promise.then((value) => value, (error: unknown) => error);
+    const settle = (promise: Promise<unknown>) =>
+      promise.then(
+        (value) => value,
+        (error: unknown) => error,
+      );
     expect(await settle(bridge.invoke("c"))).toEqual(invoke);
     expect(await settle(bridge.invokeBytes("c"))).toEqual(invokeBytes);
   });
@@ -97,26 +108,41 @@ describe("channels", () => {
   it("hands messages over in sequence order, whatever order they arrive in, then ends", () => {
     const bridge = makeBridge(fakeHandler().handler, "main");
     const got: unknown[] = [];
-    const id = bridge.channel((message) => got.push(message), () => got.push("end"));
+    const id = bridge.channel(
+      (message) => got.push(message),
+      () => got.push("end"),
+    );
     expect(id).toBe("channel:1");
     expect(deliver(bridge, [[1, 1, 3]], '"b"')).toBeNull();
     expect(got).toEqual([]);
-    expect(deliver(bridge, [[1, 2, 7], [1, 0, 3]], '{"c":1}"a"')).toBeNull();
+    expect(
+      deliver(
+        bridge,
+        [
+          [1, 2, 7],
+          [1, 0, 3],
+        ],
+        '{"c":1}"a"',
+      ),
+    ).toBeNull();
     expect(got).toEqual(["a", "b", { c: 1 }]);
     expect(deliver(bridge, [[1]], "")).toBeNull();
     expect(got).toEqual(["a", "b", { c: 1 }, "end"]);
     // An ended channel is gone: it takes nothing more.
-    deliver(bridge, [[1, 3, 1]], "4");
+    void deliver(bridge, [[1, 3, 1]], "4");
     expect(got).toHaveLength(4);
   });
 
   it("ends once the messages before the end are in, whichever comes last", () => {
     const bridge = makeBridge(fakeHandler().handler, "main");
     const got: unknown[] = [];
-    bridge.channel((message) => got.push(message), () => got.push("end"));
-    deliver(bridge, [[1, 1, 1], [1]], "2");
+    bridge.channel(
+      (message) => got.push(message),
+      () => got.push("end"),
+    );
+    void deliver(bridge, [[1, 1, 1], [1]], "2");
     expect(got).toEqual([]);
-    deliver(bridge, [[1, 0, 1]], "1");
+    void deliver(bridge, [[1, 0, 1]], "1");
     expect(got).toEqual([1, 2, "end"]);
   });
 
@@ -126,7 +152,16 @@ describe("channels", () => {
     const second: unknown[] = [];
     bridge.channel((message) => first.push(message));
     bridge.channel((message) => second.push(message), undefined, { text: true });
-    deliver(bridge, [[2, 0, 4], [9, 0, 3], [1, 0, 2], [2, 1, 2]], '"xy"[1][]{}');
+    void deliver(
+      bridge,
+      [
+        [2, 0, 4],
+        [9, 0, 3],
+        [1, 0, 2],
+        [2, 1, 2],
+      ],
+      '"xy"[1][]{}',
+    );
     expect(first).toEqual([[]]);
     expect(second).toEqual(['"xy"', "{}"]);
   });
@@ -136,7 +171,14 @@ describe("channels", () => {
     let release: () => void = () => {};
     bridge.channel(() => new Promise<void>((resolve) => (release = resolve)));
     bridge.channel(() => Promise.reject(new Error("listener failed")));
-    const held = deliver(bridge, [[1, 0, 1], [2, 0, 1]], "12");
+    const held = deliver(
+      bridge,
+      [
+        [1, 0, 1],
+        [2, 0, 1],
+      ],
+      "12",
+    );
     expect(held).toBeInstanceOf(Promise);
     let settled = false;
     void held?.then(() => (settled = true));
@@ -161,7 +203,7 @@ describe("channels", () => {
         throw new Error("end failed");
       },
     );
-    deliver(bridge, [[1, 0, 1], [1, 1, 3], [1, 2, 1], [1]], "1{x}3");
+    void deliver(bridge, [[1, 0, 1], [1, 1, 3], [1, 2, 1], [1]], "1{x}3");
     expect(got).toEqual([3]);
     expect(ended).toBe(1);
     expect(errors).toHaveBeenCalledTimes(3);

@@ -72,9 +72,7 @@ export function makeBridge(handler: MessageHandler, label: string): PageBridge {
   const channels = new ChannelTable();
   const bridge = {
     invoke(cmd: unknown, args?: unknown): Promise<unknown> {
-      return post(handler, "invoke", cmd, args).then((answer) =>
-        has(answer, "bytes") ? fromByteList(answer.bytes as number[]) : answer.ok,
-      );
+      return post(handler, "invoke", cmd, args).then((answer) => (has(answer, "bytes") ? fromByteList(answer.bytes as number[]) : answer.ok));
     },
     invokeBytes(cmd: unknown, args?: unknown): Promise<Uint8Array> {
       return post(handler, "invoke", cmd, args).then((answer) => {

@@ -9,8 +9,7 @@ import { mergeJson, sameJson } from "./merge";
 
 /** The commands of a stored document, with the save command's argument key. */
 export type DocumentCommands =
-  | { load: "load_settings"; save: "save_settings"; argument: "settings" }
-  | { load: "load_triggers"; save: "save_triggers"; argument: "triggers" };
+  { load: "load_settings"; save: "save_settings"; argument: "settings" } | { load: "load_triggers"; save: "save_triggers"; argument: "triggers" };
 
 export type DocumentKind<T> = DocumentCommands & {
   /** The file's name, for the messages the user sees. */
@@ -22,9 +21,7 @@ export type DocumentKind<T> = DocumentCommands & {
 
 function saveDocument(bridge: QuorathBridge, kind: DocumentCommands, value: unknown): Promise<unknown> {
   // Each branch pairs the command with its own key, as its argument type asks.
-  return kind.save === "save_settings"
-    ? bridge.invoke(kind.save, { [kind.argument]: value })
-    : bridge.invoke(kind.save, { [kind.argument]: value });
+  return kind.save === "save_settings" ? bridge.invoke(kind.save, { [kind.argument]: value }) : bridge.invoke(kind.save, { [kind.argument]: value });
 }
 
 const SAVE_DELAY_MS = 400;

@@ -18,8 +18,8 @@ const GLYPH = { ch: 65, width: 1, height: 1, left: 0, top: 0, advance: 8, channe
 
 /** The glyph service over a bridge that answers each command with the value given. */
 function glyphsAnswering(answers: Record<string, unknown>) {
-  const bridge: Pick<QuorathBridge, "invoke"> = { invoke: (command: string) => Promise.resolve(answers[command]) };
-  return bridgeGlyphs(bridge as QuorathBridge);
+  const bridge = { invoke: (command: string) => Promise.resolve(answers[command]) } as unknown as QuorathBridge;
+  return bridgeGlyphs(bridge);
 }
 
 describe("the glyph service's answers", () => {
