@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/json_depth.hpp"
+
 namespace quorath {
 
 namespace {
@@ -23,32 +25,6 @@ std::string parse_error_reason(std::string_view what) {
   if (reason.starts_with("syntax error while parsing value - "))
     reason.remove_prefix(std::string_view("syntax error while parsing value - ").size());
   return std::string(reason);
-}
-
-// The offset of the opening bracket that goes one level past `max_depth`, in a text that the
-// reader has accepted up to there.
-std::size_t too_deep_offset(std::string_view text, std::size_t max_depth) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        in_string = false;
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > max_depth) return i;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return text.size();
 }
 
 // nlohmann's own tree builder with a count of open arrays and objects: parsing stops at the
@@ -120,8 +96,8 @@ std::expected<JsonValue, JsonReadError> read_json(std::string_view text, std::si
   // accept `{"a":1}` followed by a NUL and anything at all; inside a string it is refused anyway.
   const std::size_t nul = text.find('\0');
   if (builder.too_deep())
-    return std::unexpected(
-        JsonReadError{std::string(recursion_limit_text), too_deep_offset(text, max_depth)});
+    return std::unexpected(JsonReadError{std::string(recursion_limit_text),
+                                         json_too_deep_at(text, max_depth).value_or(text.size())});
   if (!read) {
     JsonReadError error = builder.error().value_or(JsonReadError{"invalid JSON", 0});
     if (error.offset == nul) error.reason = "unexpected NUL byte";

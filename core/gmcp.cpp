@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/client_version.hpp"
+#include "base/json_depth.hpp"
 #include "base/json_writer.hpp"
 #include "base/utf8.hpp"
 #include "core/ansi/ansi_parser.hpp"
@@ -24,27 +25,7 @@ constexpr std::string_view client_name = "Quorath Client";
 constexpr std::size_t max_json_depth = 128;
 
 bool nesting_within_limit(std::string_view text) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > max_json_depth) return false;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return true;
+  return !json_too_deep_at(text, max_json_depth);
 }
 
 std::optional<JsonValue> parse_strict(std::string_view text) {

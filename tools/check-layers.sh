@@ -32,16 +32,35 @@ for layer in "${!allowed[@]}"; do
   done < <(find "$layer" -name CMakeLists.txt -exec sed -nE 's/^[[:space:]]*add_library\(([A-Za-z0-9_]+).*/\1/p' {} +)
 done
 
+# Refuses each quoted include under <folder> that reaches a folder the rule table <rules> does not
+# list for the includer's own folder; folders are named below <prefix> ("" for the layers).
+# <unlisted> says what an include of a folder the table does not name is: "ignored" (a header
+# from outside the tree, "nlohmann/json.hpp") or "refused". Refusals inside a layer name what
+# the includer's folder may use.
+check_includes() {
+  local -n rules=$1
+  local prefix=$2 folder=$3 unlisted=$4
+  local file line include from used note
+  while IFS=: read -r file line include; do
+    [[ $include == "$prefix"*/* ]] || continue
+    from=${file#"$prefix"}
+    from=${from%%/*}
+    used=${include#"$prefix"}
+    used=${used%%/*}
+    [[ $used == "$from" ]] && continue
+    [[ $unlisted == refused || -n ${rules[$used]+set} ]] || continue
+    [[ " ${rules[$from]:-} " == *" $used "* ]] && continue
+    note=""
+    [[ -n $prefix ]] && note=" (${prefix}$from may use: ${rules[$from]:-nothing of $prefix})"
+    refuse "$file:$line includes $include$note"
+  done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
+             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$folder" |
+             sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+}
+
 for layer in "${!allowed[@]}"; do
   [[ -d $layer ]] || continue
-  # Includes of the tree's own headers: "folder/...".
-  while IFS=: read -r file line include; do
-    target=${include%%/*}
-    [[ -n ${allowed[$target]+set} ]] || continue
-    [[ " ${allowed[$layer]} " == *" $target "* ]] || refuse "$file:$line includes $include"
-  done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
-             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]+"' "$layer" |
-             sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+  check_includes allowed "" "$layer" ignored
   # Links: every library name in a target_link_libraries of this layer's CMake files.
   while IFS= read -r file; do
     while IFS= read -r word; do
@@ -66,16 +85,7 @@ declare -A platform_allowed=(
   [gtk]="bridge dialogs files process runtime"
 )
 if [[ -d platform ]]; then
-  while IFS=: read -r file line include; do
-    from=${file#platform/}
-    from=${from%%/*}
-    used=${include#platform/}
-    used=${used%%/*}
-    [[ $used == "$from" || $include != platform/*/* ]] && continue
-    [[ " ${platform_allowed[$from]:-} " == *" $used "* ]] || refuse "$file:$line includes $include (platform/$from may use: ${platform_allowed[$from]:-nothing of platform/})"
-  done < <(grep -rnE --include='*.cpp' --include='*.hpp' --include='*.h' --include='*.cc' \
-             '^[[:space:]]*#[[:space:]]*include[[:space:]]*"platform/[^"]+"' platform |
-             sed -E 's/^([^:]+):([0-9]+):.*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1:\2:\3/')
+  check_includes platform_allowed platform/ platform refused
 fi
 
 # The page's folders (web/src/*/) depend one way: two folders that import each other cannot be

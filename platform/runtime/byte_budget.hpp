@@ -7,8 +7,6 @@
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/cancellation_type.hpp>
-#include <asio/error.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
@@ -21,6 +19,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/runtime/abort_on_cancel.hpp"
 #include "platform/runtime/posting_resume.hpp"
 
 namespace quorath {
@@ -89,18 +88,8 @@ class ByteBudget : public std::enable_shared_from_this<ByteBudget> {
         return;
       }
       self->m_waiter = std::move(resume);
-      if (slot.is_connected()) {
-        slot.assign([weak = std::weak_ptr(self)](asio::cancellation_type) {
-          auto locked = weak.lock();
-          if (!locked) return;
-          std::move_only_function<void(std::error_code)> waiter;
-          {
-            std::lock_guard inner(locked->m_mutex);
-            waiter = std::exchange(locked->m_waiter, nullptr);
-          }
-          if (waiter) waiter(asio::error::operation_aborted);
-        });
-      }
+      abort_on_cancel(slot, self, &ByteBudget::m_mutex,
+                      [](ByteBudget& budget) { return std::exchange(budget.m_waiter, nullptr); });
     };
     co_await asio::async_initiate<const Token, void(std::error_code)>(
         std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));

@@ -6,8 +6,6 @@
 #include <asio/associated_executor.hpp>
 #include <asio/async_result.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/cancellation_type.hpp>
-#include <asio/error.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
@@ -22,6 +20,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/runtime/abort_on_cancel.hpp"
 #include "platform/runtime/posting_resume.hpp"
 
 namespace quorath {
@@ -205,19 +204,10 @@ class QueueReceiver {
         ready(std::error_code{});
         return;
       }
-      if (slot.is_connected()) {
-        slot.assign([weak = std::weak_ptr(state)](asio::cancellation_type) {
-          auto locked = weak.lock();
-          if (!locked) return;
-          std::move_only_function<void(std::error_code)> waiter;
-          {
-            std::lock_guard inner(locked->mutex);
-            locked->wanted = nullptr;
-            waiter = std::exchange(locked->waiter, nullptr);
-          }
-          if (waiter) waiter(asio::error::operation_aborted);
-        });
-      }
+      abort_on_cancel(slot, state, &detail::QueueState<T>::mutex, [](detail::QueueState<T>& queue) {
+        queue.wanted = nullptr;
+        return std::exchange(queue.waiter, nullptr);
+      });
     };
     co_await asio::async_initiate<const Token, void(std::error_code)>(
         std::move(initiation), asio::experimental::as_tuple(asio::use_awaitable));

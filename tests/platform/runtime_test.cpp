@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <asio/cancellation_signal.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/steady_timer.hpp>
@@ -8,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/runtime/abort_on_cancel.hpp"
 #include "platform/runtime/first_of_two.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/runtime/serial_lane.hpp"
@@ -287,6 +289,57 @@ TEST(Runtime, AbandonedBlockingWorkResumesAtOnce) {
   }());
   EXPECT_TRUE(abandoned);
   EXPECT_EQ(finished, 2);
+}
+
+TEST(AbortOnCancel, ResumesOnlyAWaiterThatIsStillThereWithAborted) {
+  struct Owner {
+    std::mutex mutex;
+    std::move_only_function<void(std::error_code)> waiter;
+    bool taken_under_lock{false};
+  };
+  struct Case {
+    const char* name;
+    bool waiter_resumed_first;
+    bool owner_gone;
+    bool expect_aborted;
+  };
+  const Case cases[] = {
+      {"waiting", false, false, true},
+      {"already resumed", true, false, false},
+      {"owner gone", false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto owner = std::make_shared<Owner>();
+    std::vector<std::error_code> resumed;
+    owner->waiter = [&resumed](std::error_code ec) { resumed.push_back(ec); };
+    asio::cancellation_signal signal;
+    auto slot = signal.slot();
+    abort_on_cancel(slot, owner, &Owner::mutex, [](Owner& o) {
+      // Another thread finds the owner's mutex taken while the waiter is handed out.
+      o.taken_under_lock = !std::async(std::launch::async, [&o] {
+                              const bool free = o.mutex.try_lock();
+                              if (free) o.mutex.unlock();
+                              return free;
+                            }).get();
+      return std::exchange(o.waiter, nullptr);
+    });
+    if (c.waiter_resumed_first) std::exchange(owner->waiter, nullptr)(std::error_code{});
+    std::weak_ptr<Owner> weak = owner;
+    if (c.owner_gone) owner.reset();
+    signal.emit(asio::cancellation_type::terminal);
+    if (c.expect_aborted) {
+      ASSERT_EQ(resumed.size(), 1U);
+      EXPECT_EQ(resumed[0], asio::error::operation_aborted);
+      EXPECT_TRUE(owner->taken_under_lock);
+      EXPECT_FALSE(owner->waiter);
+    } else {
+      EXPECT_EQ(resumed.size(), c.waiter_resumed_first ? 1U : 0U);
+      if (c.waiter_resumed_first) {
+        EXPECT_FALSE(resumed[0]);
+      }
+    }
+  }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "platform/gtk/caret_blink.hpp"
+#include "tests/platform/gtk/page_in_window.hpp"
 
 namespace quorath {
 namespace {
@@ -94,17 +95,8 @@ TEST(CaretBlink, WhenTheBlinkStopsTheFocusedFieldKeepsItsFocusTextAndSelection) 
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   desktop_blinks(true, 1);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
-  bool loaded = false;
-  g_signal_connect(view, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-                   }),
-                   &loaded);
-  webkit_web_view_load_html(view, "<input id=line value='diga ola'><input id=other>", nullptr);
-  while (!loaded) g_main_context_iteration(nullptr, TRUE);
+  auto* view = show_page_in(window, "<input id=line value='diga ola'><input id=other>", nullptr);
+  ASSERT_NE(view, nullptr);
   evaluate(view, R"js(const line = document.getElementById("line");
     line.focus();
     line.setSelectionRange(2, 6, "backward");

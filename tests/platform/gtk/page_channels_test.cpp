@@ -11,6 +11,7 @@
 
 #include "platform/gtk/main_thread.hpp"
 #include "platform/gtk/page_channels.hpp"
+#include "tests/platform/gtk/page_in_window.hpp"
 
 namespace quorath {
 namespace {
@@ -35,18 +36,8 @@ TEST(PageChannels, WhatAFloodHeldIsGivenBackFloodAfterFlood) {
   gtk_init(nullptr, nullptr);
   set_main_loop_running(true);
   GtkWidget* window = gtk_offscreen_window_new();
-  auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new());
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
-  bool loaded = false;
-  g_signal_connect(view, "load-changed",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(data) = true;
-                   }),
-                   &loaded);
-  webkit_web_view_load_html(view, counting_page, "http://localhost/");
-  iterate_until([&] { return loaded; });
-  ASSERT_TRUE(loaded);
+  auto* view = show_page_in(window, counting_page, "http://localhost/");
+  ASSERT_NE(view, nullptr);
 
   auto channels = std::make_shared<PageChannels>(view);
   UiEventChannel channel(1, channels);
