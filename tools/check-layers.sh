@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when code reaches against the direction of the layers: base at the bottom, then core and
 # glyphs beside each other (glyphs uses base only), then platform, then app (the page in web/
-# stands apart, its folders depending one way, below). A folder may include headers of the layers listed for it, and its CMake targets
+# stands apart, its folders depending one way, below; so do the core's files). A folder may include headers of the layers listed for it, and its CMake targets
 # may link only libraries defined in those layers; inside platform/, the services and backends
 # keep an order of their own (below). Usage: check-layers.sh [tree] (default: this repository).
 set -euo pipefail
@@ -86,6 +86,15 @@ declare -A platform_allowed=(
 )
 if [[ -d platform ]]; then
   check_includes platform_allowed platform/ platform refused
+fi
+
+# Inside the core its files depend one way: a header and its source are one unit, and no unit
+# reaches back to a unit that includes it (tsort finds such a loop).
+if [[ -d core ]]; then
+  loop=$(grep -rnE --include='*.cpp' --include='*.hpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"core/[^"]+"' core |
+           sed -E 's/^([^:]+)\.(cpp|hpp):[0-9]+:.*"(core\/[^"]+)\.(hpp|h)".*/\1 \3/' | awk '$1 != $2' |
+           tsort 2>&1 >/dev/null | sed -n 's/^tsort: //p' | grep -v 'input contains a loop' | tr '\n' ' ' || true)
+  [[ -z $loop ]] || refuse "files of core/ include each other in a loop: $loop"
 fi
 
 # The page's folders (web/src/*/) depend one way: two folders that import each other cannot be
