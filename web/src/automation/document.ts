@@ -1,5 +1,6 @@
 // The triggers-and-aliases document kept in triggers.json, and reading one from outside input.
 
+import { isRecord } from "../checked";
 import { aliasError, type Alias } from "./aliases";
 import { noActions, triggerError, type Highlight, type Trigger, type TriggerActions } from "./triggers";
 
@@ -23,12 +24,6 @@ export function emptyAutomation(): AutomationDocument {
   return { version: AUTOMATION_VERSION, triggers: [], aliases: [], disabledGroups: [] };
 }
 
-type Doc = Record<string, unknown>;
-
-function isObject(value: unknown): value is Doc {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 export function newId(): string {
   return typeof crypto !== "undefined" && "randomUUID" in crypto ? crypto.randomUUID() : `${Date.now().toString(36)}-${Math.random().toString(36).slice(2)}`;
 }
@@ -46,13 +41,13 @@ function colour(value: unknown): number | null {
 }
 
 function readHighlight(value: unknown): Highlight | null {
-  if (!isObject(value)) return null;
+  if (!isRecord(value)) return null;
   return { fg: colour(value.fg), bg: colour(value.bg), wholeLine: flag(value.wholeLine, false) };
 }
 
 function readActions(value: unknown): TriggerActions {
   const actions = noActions();
-  if (!isObject(value)) return actions;
+  if (!isRecord(value)) return actions;
   return {
     highlight: readHighlight(value.highlight),
     gag: flag(value.gag, actions.gag),
@@ -68,7 +63,7 @@ function readWorld(value: unknown): string | null {
 
 /** A trigger from outside input, or the reason it is not one. */
 export function readTrigger(value: unknown): Trigger | string {
-  if (!isObject(value)) return "not an object";
+  if (!isRecord(value)) return "not an object";
   if (typeof value.pattern !== "string") return "it has no pattern";
   const trigger: Trigger = {
     id: text(value.id, "") || newId(),
@@ -86,7 +81,7 @@ export function readTrigger(value: unknown): Trigger | string {
 
 /** An alias from outside input, or the reason it is not one. */
 export function readAlias(value: unknown): Alias | string {
-  if (!isObject(value)) return "not an object";
+  if (!isRecord(value)) return "not an object";
   if (typeof value.pattern !== "string") return "it has no pattern";
   const alias: Alias = {
     id: text(value.id, "") || newId(),
@@ -109,7 +104,7 @@ export function readItems<T>(value: unknown, what: string, read: (item: unknown)
   for (const [index, item] of value.entries()) {
     const read_ = read(item);
     if (typeof read_ === "string") {
-      const pattern = isObject(item) && typeof item.pattern === "string" ? ` ("${item.pattern}")` : "";
+      const pattern = isRecord(item) && typeof item.pattern === "string" ? ` ("${item.pattern}")` : "";
       return `${what} ${index + 1}${pattern}: ${read_}`;
     }
     items.push(read_);
@@ -123,7 +118,7 @@ export function readItems<T>(value: unknown, what: string, read: (item: unknown)
  */
 export function readAutomation(stored: unknown): { document: AutomationDocument; problem: string | null } {
   if (stored === null || stored === undefined) return { document: emptyAutomation(), problem: null };
-  if (!isObject(stored)) {
+  if (!isRecord(stored)) {
     return {
       document: { ...emptyAutomation(), unreadable: [stored] },
       problem: "triggers.json did not hold a trigger document; it is kept aside in the file",

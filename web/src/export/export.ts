@@ -1,5 +1,6 @@
 // The whole-settings export: the page's sections, to which the native side adds the stored maps.
 
+import { isRecord } from "../checked";
 import { readAutomation, type AutomationDocument } from "../automation/document";
 import { mergeList } from "../automation/list_format";
 import type { PageSettings } from "../settings/defaults";
@@ -25,24 +26,20 @@ export interface ReadExport {
   maps: Map<string, { world: string; character: string; map: unknown }>;
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 export function readExport(value: unknown): ReadExport | { error: string } {
-  if (!isObject(value) || !isObject(value.sections)) return { error: "the file is not a Quorath Client settings export" };
+  if (!isRecord(value) || !isRecord(value.sections)) return { error: "the file is not a Quorath Client settings export" };
   if (typeof value.version === "number" && value.version > EXPORT_VERSION)
     return { error: `the export was written by a newer version of the client (export version ${value.version})` };
   const sections = value.sections;
   const maps: ReadExport["maps"] = new Map();
-  if (isObject(sections.maps)) {
+  if (isRecord(sections.maps)) {
     for (const [key, map] of Object.entries(sections.maps)) {
       const slash = key.indexOf("/");
       if (slash > 0) maps.set(key, { world: key.slice(0, slash), character: key.slice(slash + 1), map });
     }
   }
   return {
-    settings: isObject(sections.settings) ? readSettings(sections.settings).settings : null,
+    settings: isRecord(sections.settings) ? readSettings(sections.settings).settings : null,
     automation: sections.triggers !== undefined ? readAutomation(sections.triggers).document : null,
     maps,
   };

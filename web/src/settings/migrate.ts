@@ -1,5 +1,6 @@
 // Reading a stored settings document of any page version into the current shape.
 
+import { isRecord } from "../checked";
 import { defaultWorlds, type World } from "./worlds";
 import { FIELD_CHOICES, HISTORY_LIMIT, NULLABLE_FIELDS, NUMBER_LIMITS, SETTINGS_VERSION, defaultSettings, type PageSettings } from "./defaults";
 
@@ -45,15 +46,11 @@ export interface KeptDocument {
 
 const KEPT_LIMIT = 5;
 
-function isObject(value: unknown): value is Doc {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 /** Takes `stored` where it has the kind of `fallback`, recursively; records every reset field. */
 function fit(stored: unknown, fallback: unknown, path: string, repaired: string[]): unknown {
   if (stored === undefined) return structuredClone(fallback);
-  if (isObject(fallback)) {
-    if (!isObject(stored)) {
+  if (isRecord(fallback)) {
+    if (!isRecord(stored)) {
       repaired.push(path);
       return structuredClone(fallback);
     }
@@ -90,8 +87,8 @@ function fit(stored: unknown, fallback: unknown, path: string, repaired: string[
 function keepAside(settings: PageSettings, reason: string, document: unknown, now: Date): void {
   const earlier = Array.isArray(settings.keptAside) ? (settings.keptAside as KeptDocument[]) : [];
   // The copy leaves out what was already kept, so that copies do not nest.
-  const copy = isObject(document) ? { ...document } : document;
-  if (isObject(copy)) delete copy.keptAside;
+  const copy = isRecord(document) ? { ...document } : document;
+  if (isRecord(copy)) delete copy.keptAside;
   const entry: KeptDocument = { reason, at: now.toISOString(), document: copy };
   settings.keptAside = [...earlier, entry].slice(-KEPT_LIMIT);
 }
@@ -102,7 +99,7 @@ function keepAside(settings: PageSettings, reason: string, document: unknown, no
  */
 export function readSettings(stored: unknown, now = new Date()): LoadedSettings {
   if (stored === null || stored === undefined) return { settings: defaultSettings(), repaired: [], problem: null };
-  if (!isObject(stored)) {
+  if (!isRecord(stored)) {
     const settings = defaultSettings();
     const problem = "the stored settings were not a settings document; they are kept aside and defaults are used";
     keepAside(settings, problem, stored, now);
